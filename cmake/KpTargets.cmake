@@ -56,7 +56,7 @@ function(kp_tests root)
     target_link_libraries(${target} PRIVATE ${lib} runtime_testing GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${dir})
     target_compile_definitions(${target} PRIVATE KP_TEST_DIR="${dir}" KP_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${prefix}/"
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS "${prefix}")
   endforeach()
 endfunction()
