@@ -1,0 +1,38 @@
+// Facts about the device that the game asks the runtime for: the OS text, the manufacturer text,
+// the screen's resolution in pixels and the device language ("ja", "en", "zh-CN", ...).
+//
+// The desktop build plays the part of the game's desktop platform, which the game recognises by
+// "Windows" in these texts (it picks the desktop ad simulator and the desktop screen fitting by
+// them); the host's real system is named in brackets. Tests switch to the texts of an iOS or an
+// Android device with setProfile(), and may set each fact on its own. The window backend sets the
+// screen resolution.
+#pragma once
+
+#include <string>
+
+namespace rt {
+
+class DeviceInfo {
+ public:
+  enum class Profile { Desktop, Ios, Android };
+
+  static const std::string& os();
+  static const std::string& manufacturer();
+  static int screenResolutionX();
+  static int screenResolutionY();
+  static const std::string& language();
+
+  // Sets the OS and manufacturer texts of a profile (the resolution and language stay).
+  static void setProfile(Profile profile);
+  static void setOs(std::string text);
+  static void setManufacturer(std::string text);
+  static void setScreenResolution(int width, int height);
+  static void setLanguage(std::string language);
+  // Back to the desktop profile, the host's language and 640 x 1120.
+  static void reset();
+
+  // The language of a POSIX locale name: "ja_JP.UTF-8" -> "ja", "zh_TW" -> "zh-TW", "C" -> "en".
+  static std::string languageOfLocale(const std::string& locale);
+};
+
+}  // namespace rt

@@ -1,0 +1,17 @@
+// Runs the runtime's frame loop until a condition holds, for tests of asynchronous work (network
+// answers, file loads, queued native events). On the real clock it pumps and sleeps as the loop
+// asks; on a virtual clock it moves time by 1 ms per round, and still sleeps a little so that the
+// loopback server's threads get on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace rt::testkit {
+
+// Answers whether `done` came true within `timeoutMs` of real time.
+bool pumpUntil(const std::function<bool()>& done, std::int64_t timeoutMs = 5000);
+// Pumps for `ms` of real time, whatever happens.
+void pumpFor(std::int64_t ms);
+
+}  // namespace rt::testkit
