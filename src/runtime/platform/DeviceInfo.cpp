@@ -32,8 +32,8 @@ std::string hostLanguage() {
 
 Facts defaults() {
   Facts f;
-  f.os = "Windows 10 desktop (" + hostSystem() + ")";
-  f.manufacturer = "Desktop Windows";
+  f.os = hostSystem();
+  f.manufacturer = "Desktop Linux";
   f.language = hostLanguage();
   return f;
 }

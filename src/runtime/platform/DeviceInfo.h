@@ -1,9 +1,8 @@
 // Facts about the device that the game asks the runtime for: the OS text, the manufacturer text,
 // the screen's resolution in pixels and the device language ("ja", "en", "zh-CN", ...).
 //
-// The desktop build plays the part of the game's desktop platform, which the game recognises by
-// "Windows" in these texts (it picks the desktop ad simulator and the desktop screen fitting by
-// them); the host's real system is named in brackets. Tests switch to the texts of an iOS or an
+// On the desktop the texts are the host's own ("Linux 6.1.0-..." and "Desktop Linux"); the game's
+// device detection tells a desktop from a phone by them. Tests switch to the texts of an iOS or an
 // Android device with setProfile(), and may set each fact on its own. The window backend sets the
 // screen resolution.
 #pragma once

@@ -50,8 +50,9 @@ TEST_F(AppDescriptorTest, UnreadableDescriptorsGiveNothingAndALogLine) {
 }
 
 TEST_F(AppDescriptorTest, DeviceFactsFollowTheProfile) {
-  // The desktop build is the game's desktop platform.
-  EXPECT_NE(DeviceInfo::os().find("Windows"), std::string::npos);
+  // On the desktop the texts are the host's own.
+  EXPECT_NE(DeviceInfo::os().find("Linux"), std::string::npos);
+  EXPECT_EQ(DeviceInfo::manufacturer(), "Desktop Linux");
   EXPECT_EQ(DeviceInfo::manufacturer().find("iOS"), std::string::npos);
   EXPECT_EQ(DeviceInfo::manufacturer().find("Android"), std::string::npos);
   DeviceInfo::setProfile(DeviceInfo::Profile::Ios);
