@@ -1,0 +1,418 @@
+#include "runtime/render/Renderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "runtime/core/Trace.h"
+#include "runtime/display/ArtLibrary.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/DisplayObject.h"
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/display/Graphics.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Stage.h"
+#include "runtime/display/TextField.h"
+#include "runtime/render/ColorMatrix.h"
+#include "runtime/render/PictureSurface.h"
+#include "runtime/render/PictureDecoder.h"
+#include "runtime/render/ShapePainter.h"
+#include "runtime/render/TextPainter.h"
+
+namespace rt {
+
+namespace {
+
+// Vector pictures larger than this are painted straight from their paths every frame instead.
+constexpr std::int64_t kMaxCachedPixels = std::int64_t{2048} * 2048;
+// Cache entries of objects not drawn for this many frames are dropped.
+constexpr std::uint64_t kCacheIdleFrames = 240;
+
+cairo_matrix_t toCairo(const Matrix& m) {
+  cairo_matrix_t c;
+  cairo_matrix_init(&c, m.a, m.b, m.c, m.d, m.tx, m.ty);
+  return c;
+}
+
+bool translationOnly(const Matrix& m) {
+  constexpr double eps = 1e-9;
+  return std::fabs(m.a - 1) < eps && std::fabs(m.d - 1) < eps && std::fabs(m.b) < eps && std::fabs(m.c) < eps;
+}
+
+// The scale a vector drawing is rasterised at for a transform: 1 near 1 (so the common case is an
+// exact, unresampled copy), else the shown scale rounded up to an eighth of an octave.
+double rasterScaleFor(const Matrix& m) {
+  double s = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+  if (!(s > 0) || !std::isfinite(s)) return 0;
+  if (s > 0.98 && s < 1.02) return 1;
+  s = std::pow(2.0, std::ceil(std::log2(s) * 8) / 8);
+  return std::clamp(s, 1.0 / 16, 16.0);
+}
+
+// One drawn object's pictures.
+struct Entry {
+  std::weak_ptr<DisplayObject> owner;
+  std::uint64_t lastFrame = 0;
+  // The vector drawing or text as a picture: what it was made from, and where its pixel (0, 0)
+  // lies in local units times the raster scale.
+  std::shared_ptr<BitmapData> raster;
+  std::uint64_t rasterVersion = 0;
+  double rasterScale = 0;
+  double originX = 0, originY = 0;
+  // The picture coloured through a colour map.
+  std::shared_ptr<BitmapData> colored;
+  const BitmapData* coloredFrom = nullptr;
+  std::uint64_t coloredFromVersion = 0;
+  ColorMatrix coloredBy;
+};
+
+struct Walk {
+  cairo_t* cr;
+  Matrix spaceToDevice;  // the tree's stage space to device pixels, for masks anywhere
+  bool forceSmooth = false;
+  bool maskMode = false;  // drawing a mask: coverage only, colours ignored
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+  std::unordered_map<const DisplayObject*, Entry> cache;
+  std::uint64_t frame = 0;
+  std::uint64_t lastPrune = 0;
+
+  Entry* entryFor(const DisplayObject& obj);
+  void prune();
+
+  void node(Walk& w, const DisplayObject& obj, const Matrix& parentWorld, const ColorMatrix& parentColor,
+            bool isRoot = false);
+  void content(Walk& w, const DisplayObject& obj, const Matrix& world, const ColorMatrix& color);
+  void masked(Walk& w, const DisplayObject& obj, const DisplayObject& mask, const Matrix& world,
+              const ColorMatrix& color);
+  void vector(Walk& w, const DisplayObject& obj, const Graphics* g, const TextField* t, const Matrix& world,
+              const ColorMatrix& color);
+  void picture(Walk& w, Entry* e, const BitmapData& pic, const Matrix& world, const ColorMatrix& color,
+               bool smooth, bool snap);
+};
+
+Entry* Renderer::Impl::entryFor(const DisplayObject& obj) {
+  // Only objects that a shared_ptr owns are cached: their weak link tells a dead object from a
+  // new one at the same address.
+  auto self = const_cast<DisplayObject&>(obj).weak_from_this().lock();
+  if (!self) return nullptr;
+  Entry& e = cache[&obj];
+  if (e.owner.lock() != self) {
+    e = Entry{};
+    e.owner = self;
+  }
+  e.lastFrame = frame;
+  return &e;
+}
+
+void Renderer::Impl::prune() {
+  if (frame - lastPrune < 60) return;
+  lastPrune = frame;
+  for (auto it = cache.begin(); it != cache.end();) {
+    if (it->second.owner.expired() || frame - it->second.lastFrame > kCacheIdleFrames) it = cache.erase(it);
+    else ++it;
+  }
+}
+
+void Renderer::Impl::node(Walk& w, const DisplayObject& obj, const Matrix& parentWorld,
+                          const ColorMatrix& parentColor, bool isRoot) {
+  if (!isRoot && (!obj.visible() || obj.isMask())) return;
+  Matrix world = isRoot ? parentWorld : obj.matrix().concat(parentWorld);
+  ColorMatrix color = parentColor;
+  if (!w.maskMode) {
+    // Content first goes grey, then through the object's transform, then its ancestors'. A drawn
+    // source keeps its grey filter (a filter, not a transform) but not its colour transform.
+    ColorMatrix own = isRoot ? ColorMatrix() : ColorMatrix::fromTransform(obj.colorTransform());
+    if (obj.greyFilter()) own = own.after(ColorMatrix::grey());
+    color = parentColor.after(own);
+    if (color.isAlphaOnly() && !(color.alphaScale() > 0)) return;  // fully transparent
+  }
+  const DisplayObject* mask = (isRoot || w.maskMode) ? nullptr : obj.mask();
+  if (mask != nullptr) masked(w, obj, *mask, world, color);
+  else content(w, obj, world, color);
+}
+
+void Renderer::Impl::content(Walk& w, const DisplayObject& obj, const Matrix& world, const ColorMatrix& color) {
+  switch (obj.kind()) {
+    case DisplayKind::Bitmap: {
+      const auto& b = static_cast<const Bitmap&>(obj);
+      if (b.bitmapData()) {
+        picture(w, entryFor(obj), *b.bitmapData(), world, color, b.smoothing() || w.forceSmooth, b.pixelSnapping());
+      }
+      break;
+    }
+    case DisplayKind::Shape:
+      vector(w, obj, &static_cast<const Shape&>(obj).graphics(), nullptr, world, color);
+      break;
+    case DisplayKind::Text:
+      vector(w, obj, nullptr, &static_cast<const TextField&>(obj), world, color);
+      break;
+    case DisplayKind::Container: {
+      const auto& c = static_cast<const DisplayObjectContainer&>(obj);
+      if (const Graphics* g = c.graphics(); g != nullptr && !g->empty()) vector(w, obj, g, nullptr, world, color);
+      // Children are walked from the list as it stands: nothing changes the tree while we draw.
+      for (const auto& child : c.children()) {
+        if (child) node(w, *child, world, color);
+      }
+      break;
+    }
+  }
+}
+
+void Renderer::Impl::masked(Walk& w, const DisplayObject& obj, const DisplayObject& mask, const Matrix& world,
+                            const ColorMatrix& color) {
+  Matrix maskWorld = mask.concatenatedMatrix().concat(w.spaceToDevice);
+  Rectangle box = maskWorld.transformBounds(mask.getBounds(&mask));
+  if (box.isEmpty()) return;  // an empty mask shows nothing
+  cairo_t* cr = w.cr;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  // Groups are only as large as the mask's box (within the clip), so masks stay cheap.
+  cairo_rectangle(cr, std::floor(box.x) - 1, std::floor(box.y) - 1, std::ceil(box.width) + 3,
+                  std::ceil(box.height) + 3);
+  cairo_clip(cr);
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  if (x2 <= x1 || y2 <= y1) {
+    cairo_restore(cr);
+    return;
+  }
+  cairo_push_group(cr);
+  content(w, obj, world, color);
+  cairo_pattern_t* drawn = cairo_pop_group(cr);
+
+  cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+  bool wasMask = w.maskMode;
+  w.maskMode = true;
+  // The mask's own visibility plays no part: a hidden mask keeps masking.
+  node(w, mask, maskWorld, ColorMatrix(), true);
+  w.maskMode = wasMask;
+  cairo_pattern_t* coverage = cairo_pop_group(cr);
+
+  cairo_identity_matrix(cr);
+  cairo_set_source(cr, drawn);
+  cairo_mask(cr, coverage);
+  cairo_pattern_destroy(coverage);
+  cairo_pattern_destroy(drawn);
+  cairo_restore(cr);
+}
+
+void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g, const TextField* t,
+                            const Matrix& world, const ColorMatrix& color) {
+  double rs = rasterScaleFor(world);
+  if (rs <= 0) return;
+  Rectangle local = g ? g->bounds() : Rectangle{0, 0, t->boxWidth(), t->boxHeight()};
+  if (local.isEmpty() || (t && t->text().empty())) return;
+  std::uint64_t version = g ? g->version() : t->version();
+
+  // Where the picture's pixels lie: whole pixels around the bounds, with a pixel to spare for
+  // anti-aliasing.
+  double ox = std::floor(local.x * rs) - (g ? 1 : 0);
+  double oy = std::floor(local.y * rs) - (g ? 1 : 0);
+  double pw = std::ceil(local.right() * rs) + (g ? 1 : 0) - ox;
+  double ph = std::ceil(local.bottom() * rs) + (g ? 1 : 0) - oy;
+
+  Entry* e = entryFor(obj);
+  if (e == nullptr || pw * ph > static_cast<double>(kMaxCachedPixels)) {
+    // Uncacheable: paint the paths straight, colour map and all.
+    cairo_t* cr = w.cr;
+    cairo_save(cr);
+    cairo_matrix_t m = toCairo(world);
+    cairo_set_matrix(cr, &m);
+    if (!w.maskMode && !color.isIdentity()) {
+      // Rare (a huge coloured drawing): colour through a group.
+      cairo_push_group(cr);
+      if (g) ShapePainter::paint(cr, *g, rs);
+      else TextPainter::paint(cr, *t, rs);
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, color.isAlphaOnly() ? color.alphaScale() : 1.0);
+    } else {
+      if (g) ShapePainter::paint(cr, *g, rs);
+      else TextPainter::paint(cr, *t, rs);
+    }
+    cairo_restore(cr);
+    return;
+  }
+
+  if (!e->raster || e->rasterVersion != version || e->rasterScale != rs) {
+    auto pic = std::make_shared<BitmapData>(static_cast<int>(pw), static_cast<int>(ph), true, 0);
+    if (cairo_surface_t* s = PictureSurface::target(*pic)) {
+      cairo_t* cr = cairo_create(s);
+      cairo_translate(cr, -ox, -oy);
+      cairo_scale(cr, rs, rs);
+      if (g) ShapePainter::paint(cr, *g, rs);
+      else TextPainter::paint(cr, *t, rs);
+      cairo_destroy(cr);
+      PictureSurface::finishDrawing(*pic);
+    }
+    e->raster = std::move(pic);
+    e->rasterVersion = version;
+    e->rasterScale = rs;
+    e->originX = ox;
+    e->originY = oy;
+  }
+  // Picture pixels to local units, then on through the object's transform.
+  Matrix toLocal{1 / rs, 0, 0, 1 / rs, e->originX / rs, e->originY / rs};
+  picture(w, e, *e->raster, toLocal.concat(world), color, true, true);
+}
+
+void Renderer::Impl::picture(Walk& w, Entry* e, const BitmapData& pic, const Matrix& world,
+                             const ColorMatrix& color, bool smooth, bool snap) {
+  const BitmapData* src = &pic;
+  double alpha = 1;
+  if (!w.maskMode) {
+    if (color.isAlphaOnly()) {
+      alpha = std::min(1.0, color.alphaScale());
+      if (!(alpha > 0)) return;
+    } else if (e != nullptr) {
+      if (!e->colored || e->coloredFrom != &pic || e->coloredFromVersion != pic.version() ||
+          !(e->coloredBy == color)) {
+        auto out = std::make_shared<BitmapData>(pic.width(), pic.height(), true, 0);
+        color.apply(pic, *out);
+        e->colored = std::move(out);
+        e->coloredFrom = &pic;
+        e->coloredFromVersion = pic.version();
+        e->coloredBy = color;
+      }
+      src = e->colored.get();
+    } else {
+      // An object no shared_ptr owns cannot be cached; colour it for this paint only.
+      thread_local std::shared_ptr<BitmapData> scratch;
+      scratch = std::make_shared<BitmapData>(pic.width(), pic.height(), true, 0);
+      color.apply(pic, *scratch);
+      src = scratch.get();
+    }
+  }
+  cairo_surface_t* s = PictureSurface::of(*src);
+  if (s == nullptr) return;
+  cairo_t* cr = w.cr;
+  if (translationOnly(world)) {
+    double x = world.tx, y = world.ty;
+    if (snap) {
+      x = std::round(x);
+      y = std::round(y);
+    }
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, s, x, y);
+    if (x == std::floor(x) && y == std::floor(y)) {
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    } else {
+      cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    }
+    // Painting only the picture's box keeps pixman on its plain composite path.
+    cairo_rectangle(cr, x, y, src->width(), src->height());
+    if (alpha >= 1) {
+      cairo_fill(cr);
+    } else {
+      cairo_save(cr);
+      cairo_clip(cr);
+      cairo_paint_with_alpha(cr, alpha);
+      cairo_restore(cr);
+    }
+    return;
+  }
+  cairo_save(cr);
+  cairo_matrix_t m = toCairo(world);
+  cairo_set_matrix(cr, &m);
+  cairo_set_source_surface(cr, s, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, 0, 0, src->width(), src->height());
+  cairo_clip(cr);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+}
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+Renderer& Renderer::get() {
+  static Renderer* renderer = [] {
+    auto* r = new Renderer();
+    TextPainter::installMeasurer();
+    PictureDecoder::install();
+    return r;
+  }();
+  return *renderer;
+}
+
+int Renderer::frameWidth(const Stage& stage, double scale) {
+  return std::max(1, static_cast<int>(std::ceil(stage.visibleArea().width * scale - 1e-6)));
+}
+
+int Renderer::frameHeight(const Stage& stage, double scale) {
+  return std::max(1, static_cast<int>(std::ceil(stage.visibleArea().height * scale - 1e-6)));
+}
+
+void Renderer::renderStage(const Stage& stage, BitmapData& frame, double scale) {
+  cairo_surface_t* s = PictureSurface::target(frame);
+  if (s == nullptr) return;
+  ++impl_->frame;
+  cairo_t* cr = cairo_create(s);
+  std::uint32_t bg = stage.color();
+  cairo_set_source_rgb(cr, ((bg >> 16) & 0xFF) / 255.0, ((bg >> 8) & 0xFF) / 255.0, (bg & 0xFF) / 255.0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+
+  Rectangle vis = stage.visibleArea();
+  Matrix base{scale, 0, 0, scale, -vis.x * scale, -vis.y * scale};
+  Walk w{cr, base};
+  ColorMatrix identity;
+  for (const auto& child : stage.children()) {
+    if (child) impl_->node(w, *child, base, identity);
+  }
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    trace(std::string("[Renderer] <ERROR> renderStage @ ") + cairo_status_to_string(cairo_status(cr)));
+  }
+  cairo_destroy(cr);
+  PictureSurface::finishDrawing(frame);
+  impl_->prune();
+}
+
+void Renderer::draw(BitmapData& target, const DisplayObject& source, const Matrix& matrix,
+                    const ColorTransform* colorTransform, const Rectangle* clip, bool smoothing) {
+  cairo_surface_t* s = PictureSurface::target(target);
+  if (s == nullptr) return;
+  cairo_t* cr = cairo_create(s);
+  if (clip != nullptr) {
+    cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
+    cairo_clip(cr);
+  }
+  Walk w{cr, source.concatenatedMatrix().inverted().concat(matrix), smoothing};
+  ColorMatrix color = colorTransform ? ColorMatrix::fromTransform(*colorTransform) : ColorMatrix();
+  impl_->node(w, source, matrix, color, true);
+  cairo_destroy(cr);
+  PictureSurface::finishDrawing(target);
+}
+
+void Renderer::draw(BitmapData& target, const BitmapData& source, const Matrix& matrix,
+                    const ColorTransform* colorTransform, const Rectangle* clip, bool smoothing) {
+  cairo_surface_t* s = PictureSurface::target(target);
+  if (s == nullptr || source.width() == 0 || source.height() == 0) return;
+  if (&target == &source) {
+    // Drawing a picture into itself: draw a copy.
+    auto copy = source.clone();
+    draw(target, *copy, matrix, colorTransform, clip, smoothing);
+    return;
+  }
+  cairo_t* cr = cairo_create(s);
+  if (clip != nullptr) {
+    cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
+    cairo_clip(cr);
+  }
+  Walk w{cr, Matrix{}, smoothing};
+  ColorMatrix color = colorTransform ? ColorMatrix::fromTransform(*colorTransform) : ColorMatrix();
+  // No cache entry: a picture drawn into a picture is a one-off.
+  impl_->picture(w, nullptr, source, matrix, color, smoothing, false);
+  cairo_destroy(cr);
+  PictureSurface::finishDrawing(target);
+}
+
+std::size_t Renderer::cachedObjects() const { return impl_->cache.size(); }
+
+}  // namespace rt

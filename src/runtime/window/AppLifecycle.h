@@ -1,0 +1,28 @@
+// The application's activate, deactivate and exiting notices, raised on the stage from what the
+// desktop (or a replayed script) reports: focus lost deactivates, focus gained activates, closing
+// deactivates (when active), then raises exiting, then asks the runner to quit. So whatever the
+// scenes save on suspension is written before the process ends.
+#pragma once
+
+namespace rt {
+
+class Stage;
+
+class AppLifecycle {
+ public:
+  explicit AppLifecycle(Stage& stage) : stage_(stage) {}
+
+  void focusLost();
+  void focusGained();
+  void close();
+
+  bool active() const { return active_; }
+  bool quitRequested() const { return quit_; }
+
+ private:
+  Stage& stage_;
+  bool active_ = true;  // a started app is active until told otherwise
+  bool quit_ = false;
+};
+
+}  // namespace rt

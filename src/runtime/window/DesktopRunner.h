@@ -1,0 +1,71 @@
+// Runs the game in a desktop window on the real clock: SDL's events become the stage's input and
+// the app's lifecycle notices, the frame loop is pumped and slept as it answers, and each frame
+// is drawn by the renderer and shown. Optionally records what the player did as an input script,
+// saves chosen frames as PNG, and stops after a number of frames.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/FrameLoop.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/window/AppLifecycle.h"
+#include "runtime/window/DesktopGestures.h"
+#include "runtime/window/InputFeed.h"
+#include "runtime/window/LaunchOptions.h"
+#include "runtime/window/SdlWindow.h"
+
+namespace rt {
+
+class Stage;
+
+class DesktopRunner {
+ public:
+  struct Settings {
+    std::string title = "クミパ.ラグーン";
+    std::uint64_t maxFrames = 0;  // 0: until the window is closed
+    std::vector<LaunchOptions::Shot> screenshotsAt;
+    std::string screenshotAtEnd;
+    std::string recordFile;
+    std::vector<ScriptedInput> script;  // played on top of the player's input
+  };
+
+  // The stage and the runtime's loop must be the live ones (on the system clock).
+  DesktopRunner(Stage& stage, Settings settings);
+  ~DesktopRunner();
+
+  // Opens the window; false with a message when there is no display.
+  bool open(std::string& error);
+  // Runs until the window is closed (or maxFrames): answers the exit status.
+  int run();
+
+  SdlWindow& window() { return *window_; }
+  AppLifecycle& lifecycle() { return lifecycle_; }
+  // Tests: called after each frame is shown, with its number.
+  void setFrameHook(std::function<void(std::uint64_t frame)> hook) { hook_ = std::move(hook); }
+
+ private:
+  void handleEvents();
+  void give(const std::vector<ScriptedInput>& events);
+  void renderFrame();
+
+  Stage& stage_;
+  Settings settings_;
+  std::unique_ptr<SdlWindow> window_;
+  AppLifecycle lifecycle_;
+  InputFeed feed_;
+  DesktopGestures gestures_;
+  std::unique_ptr<BitmapData> frame_;
+  std::ofstream record_;
+  std::size_t scriptAt_ = 0;
+  StepId renderStep_ = 0;
+  std::uint64_t pinchFrame_ = 0;
+  bool saveFailed_ = false;
+  std::function<void(std::uint64_t)> hook_;
+};
+
+}  // namespace rt

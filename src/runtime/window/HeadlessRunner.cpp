@@ -1,0 +1,48 @@
+#include "runtime/window/HeadlessRunner.h"
+
+#include <string>
+
+#include "runtime/core/Runtime.h"
+#include "runtime/core/Trace.h"
+#include "runtime/render/FrameShot.h"
+
+namespace rt {
+
+HeadlessRunner::HeadlessRunner(Stage& stage, Settings settings)
+    : stage_(stage), settings_(std::move(settings)), lifecycle_(stage), feed_(stage, lifecycle_) {}
+
+int HeadlessRunner::run() {
+  FrameLoop& loop = Runtime::get().loop();
+  std::uint64_t limit = settings_.frames;
+  if (limit == 0) limit = settings_.script.empty() ? 1 : settings_.script.back().frame;
+  bool failed = false;
+  std::size_t at = 0;
+  int idle = 0;
+  while (loop.frameCount() < limit && !lifecycle_.quitRequested()) {
+    const std::uint64_t next = loop.frameCount() + 1;
+    // Input for a frame is queued before it runs; focus and closing act at once, as in a window.
+    while (at < settings_.script.size() && settings_.script[at].frame <= next && !lifecycle_.quitRequested()) {
+      feed_.deliver(settings_.script[at++]);
+    }
+    if (lifecycle_.quitRequested()) break;
+    if (!loop.stepFrame()) {
+      // Suspended (frame rate 0): time passes, timers run, no frame comes.
+      if (++idle > kMaxIdleSteps) {
+        trace("[HeadlessRunner] <WARNING> run @ no frame for a minute of run time; stopping at frame " +
+              std::to_string(loop.frameCount()));
+        break;
+      }
+      continue;
+    }
+    idle = 0;
+    for (const auto& shot : settings_.screenshotsAt) {
+      if (shot.frame == loop.frameCount() && !FrameShot::save(stage_, shot.file)) failed = true;
+    }
+  }
+  if (!settings_.screenshotAtEnd.empty() && !FrameShot::save(stage_, settings_.screenshotAtEnd)) failed = true;
+  // Whatever the app saves when it is put away happens before the process ends.
+  lifecycle_.close();
+  return failed ? 1 : 0;
+}
+
+}  // namespace rt

@@ -1,0 +1,45 @@
+// Runs the game without a window on the virtual clock, frame by frame as fast as it goes: plays
+// an input script, saves chosen frames as PNG, and ends as a closed window does (deactivate, then
+// exiting), so a run seen in a window replays here frame for frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/window/AppLifecycle.h"
+#include "runtime/window/InputFeed.h"
+#include "runtime/window/LaunchOptions.h"
+
+namespace rt {
+
+class Stage;
+
+class HeadlessRunner {
+ public:
+  struct Settings {
+    // Frames to run; 0 runs to the script's last frame (or a single frame without a script).
+    std::uint64_t frames = 0;
+    std::vector<LaunchOptions::Shot> screenshotsAt;
+    std::string screenshotAtEnd;
+    std::vector<ScriptedInput> script;
+  };
+
+  // The runtime must be on its virtual clock, the stage the live one.
+  HeadlessRunner(Stage& stage, Settings settings);
+  // Answers the exit status: 0, or 1 when a screenshot could not be written.
+  int run();
+  AppLifecycle& lifecycle() { return lifecycle_; }
+
+  // A suspended app (frame rate 0) gets this many nominal frame periods without a frame before the
+  // run gives up waiting for it to resume.
+  static constexpr int kMaxIdleSteps = 24 * 60;
+
+ private:
+  Stage& stage_;
+  Settings settings_;
+  AppLifecycle lifecycle_;
+  InputFeed feed_;
+};
+
+}  // namespace rt

@@ -1,0 +1,24 @@
+// Hands scripted input (from the window, or from a script file) to the stage: the pointer and
+// fingers to its input router, focus and closing to the app's lifecycle. The one place where the
+// script's words meet the stage, so a recorded run replays the same way it was played.
+#pragma once
+
+#include "runtime/window/InputScript.h"
+
+namespace rt {
+
+class AppLifecycle;
+class Stage;
+
+class InputFeed {
+ public:
+  InputFeed(Stage& stage, AppLifecycle& lifecycle) : stage_(stage), lifecycle_(lifecycle) {}
+  void deliver(const ScriptedInput& e);
+
+ private:
+  Stage& stage_;
+  AppLifecycle& lifecycle_;
+  bool pointerHeld_ = false;
+};
+
+}  // namespace rt

@@ -1,0 +1,120 @@
+#include "runtime/window/InputScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/core/NumberText.h"
+#include "runtime/core/Trace.h"
+
+namespace rt {
+
+namespace {
+
+using Kind = ScriptedInput::Kind;
+
+bool phaseOf(const std::string& word, int base, Kind& kind) {
+  static const char* words[] = {"down", "move", "up"};
+  for (int i = 0; i < 3; ++i) {
+    if (word == words[i]) {
+      kind = static_cast<Kind>(base + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool parseLine(const std::string& line, ScriptedInput& e) {
+  std::istringstream in(line);
+  std::string frame, what, phase;
+  if (!(in >> frame >> what)) return false;
+  char* end = nullptr;
+  unsigned long long f = std::strtoull(frame.c_str(), &end, 10);
+  if (*end != '\0' || f == 0 || frame[0] == '-') return false;
+  e = {};
+  e.frame = f;
+  if (what == "pointer" || what == "touch") {
+    bool touch = what == "touch";
+    if (!(in >> phase)) return false;
+    if (!touch && phase == "leave") {
+      e.kind = Kind::PointerLeave;
+      std::string rest;
+      return !(in >> rest);
+    }
+    if (!phaseOf(phase, touch ? 3 : 0, e.kind)) return false;
+    if (touch && !(in >> e.id)) return false;
+    if (!(in >> e.x >> e.y) || !std::isfinite(e.x) || !std::isfinite(e.y)) return false;
+  } else if (what == "focus") {
+    if (!(in >> phase)) return false;
+    if (phase == "lost") e.kind = Kind::FocusLost;
+    else if (phase == "gained") e.kind = Kind::FocusGained;
+    else return false;
+  } else if (what == "close") {
+    e.kind = Kind::Close;
+  } else {
+    return false;
+  }
+  std::string rest;
+  return !(in >> rest);
+}
+
+std::string number(double v) {
+  // Two decimals are finer than a finger; whole values print without a point.
+  return numberToText(std::round(v * 100) / 100);
+}
+
+}  // namespace
+
+std::vector<ScriptedInput> InputScript::parse(std::istream& in) {
+  std::vector<ScriptedInput> out;
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    ScriptedInput e;
+    if (parseLine(line, e)) {
+      out.push_back(e);
+    } else {
+      trace("[InputScript] <WARNING> parse @ line " + std::to_string(lineNo) + " skipped: " + line);
+    }
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ScriptedInput& a, const ScriptedInput& b) { return a.frame < b.frame; });
+  return out;
+}
+
+bool InputScript::load(const std::string& path, std::vector<ScriptedInput>& out) {
+  std::ifstream in(path);
+  if (!in) {
+    trace("[InputScript] <ERROR> load @ cannot read " + path);
+    return false;
+  }
+  out = parse(in);
+  return true;
+}
+
+std::string InputScript::format(const ScriptedInput& e) {
+  std::string f = std::to_string(e.frame) + " ";
+  static const char* phases[] = {"down", "move", "up"};
+  switch (e.kind) {
+    case Kind::PointerDown:
+    case Kind::PointerMove:
+    case Kind::PointerUp:
+      return f + "pointer " + phases[static_cast<int>(e.kind)] + " " + number(e.x) + " " + number(e.y);
+    case Kind::TouchDown:
+    case Kind::TouchMove:
+    case Kind::TouchUp:
+      return f + "touch " + phases[static_cast<int>(e.kind) - 3] + " " + std::to_string(e.id) + " " +
+             number(e.x) + " " + number(e.y);
+    case Kind::PointerLeave: return f + "pointer leave";
+    case Kind::FocusLost: return f + "focus lost";
+    case Kind::FocusGained: return f + "focus gained";
+    case Kind::Close: return f + "close";
+  }
+  return f;
+}
+
+}  // namespace rt

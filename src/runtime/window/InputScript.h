@@ -1,0 +1,51 @@
+// Timed input as plain text: what a player did, frame by frame, so that a run seen in a window
+// replays headless exactly. One event a line, the frame whose input phase delivers it first:
+//
+//   # comment
+//   12 pointer down 320 560      the mouse (pointer events and touch point 0), design units
+//   13 pointer move 322.5 570
+//   14 pointer up 322.5 570
+//   15 pointer leave             the pointer left the window
+//   20 touch down 1 100 200      a touch point alone, with its id
+//   21 touch move 1 110 210
+//   22 touch up 1 110 210
+//   40 focus lost
+//   41 focus gained
+//   60 close                     the window was closed
+//
+// Frames are counted from 1 (the first frame the loop runs). Lines are sorted by frame; lines of
+// one frame keep their order.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+struct ScriptedInput {
+  enum class Kind {
+    PointerDown, PointerMove, PointerUp,
+    TouchDown, TouchMove, TouchUp,
+    PointerLeave, FocusLost, FocusGained, Close
+  };
+  std::uint64_t frame = 1;
+  Kind kind = Kind::PointerDown;
+  int id = 0;  // the touch point; 0 for the pointer
+  double x = 0;
+  double y = 0;
+  bool operator==(const ScriptedInput&) const = default;
+};
+
+class InputScript {
+ public:
+  // Parses a whole script. A line that does not parse is skipped with a trace line naming it,
+  // so a hand-edited script never stops a run.
+  static std::vector<ScriptedInput> parse(std::istream& in);
+  static bool load(const std::string& path, std::vector<ScriptedInput>& out);
+  // One line, without its newline.
+  static std::string format(const ScriptedInput& e);
+};
+
+}  // namespace rt

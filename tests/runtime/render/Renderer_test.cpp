@@ -1,0 +1,377 @@
+// The renderer on small fixtures: colour transforms (lightness, tint, alpha), grey, masks, text
+// and bitmaps drawn through a matrix, compared with committed reference pictures; and the exact
+// rules that the pictures alone would hide (whole-pixel copies, per-child alpha, hidden masks,
+// cache invalidation, what BitmapData.draw leaves out).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ReferenceImage.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
+#include "runtime/display/TextField.h"
+#include "runtime/render/Renderer.h"
+
+using namespace rt;
+
+namespace {
+
+constexpr std::uint32_t kSea = 0x2EA8D8, kDeepSea = 0x1B6FA8, kSand = 0xF6E3B4, kPalm = 0x4CB05A,
+                        kCoral = 0xFF7A6B, kSun = 0xFFC93C, kInk = 0x3A3A4A, kWhite = 0xFFFFFF;
+
+std::shared_ptr<Shape> rect(double x, double y, double w, double h, std::uint32_t rgb, double alpha = 1) {
+  auto s = std::make_shared<Shape>();
+  s->graphics().beginFill(rgb, alpha);
+  s->graphics().drawRect(0, 0, w, h);
+  s->graphics().endFill();
+  s->setX(x);
+  s->setY(y);
+  return s;
+}
+
+std::shared_ptr<Shape> circle(double cx, double cy, double r, std::uint32_t rgb) {
+  auto s = std::make_shared<Shape>();
+  s->graphics().beginFill(rgb);
+  s->graphics().drawCircle(cx, cy, r);
+  s->graphics().endFill();
+  return s;
+}
+
+// Four palette stripes, a picture with something to see when rotated or greyed.
+std::shared_ptr<BitmapData> stripes(int w, int h) {
+  auto pic = std::make_shared<BitmapData>(w, h, true, 0);
+  const std::uint32_t colors[] = {kCoral, kSun, kPalm, kSea};
+  for (int i = 0; i < 4; ++i) pic->fillRect({i * w / 4, 0, w / 4, h}, 0xFF000000u | colors[i]);
+  pic->fillRect({0, 0, w, 2}, 0xFF000000u | kInk);  // an edge, so orientation shows
+  return pic;
+}
+
+ColorTransform lightness(double l) {
+  ColorTransform ct;
+  if (l < 0) {
+    ct.redMultiplier = ct.greenMultiplier = ct.blueMultiplier = 1 + l;
+  } else {
+    ct.redMultiplier = ct.greenMultiplier = ct.blueMultiplier = 1 - l;
+    ct.redOffset = ct.greenOffset = ct.blueOffset = 255 * l;
+  }
+  return ct;
+}
+
+ColorTransform tint(std::uint32_t rgb, double amount) {
+  ColorTransform ct;
+  ct.redMultiplier = ct.greenMultiplier = ct.blueMultiplier = 1 - amount;
+  ct.redOffset = ((rgb >> 16) & 0xFF) * amount;
+  ct.greenOffset = ((rgb >> 8) & 0xFF) * amount;
+  ct.blueOffset = (rgb & 0xFF) * amount;
+  return ct;
+}
+
+// A fixture drawn into a fresh opaque picture.
+std::unique_ptr<BitmapData> drawn(const DisplayObject& root, int w, int h, std::uint32_t bg = kWhite) {
+  auto out = std::make_unique<BitmapData>(w, h, false, 0xFF000000u | bg);
+  Renderer::get().draw(*out, root, Matrix{});
+  return out;
+}
+
+int channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+
+}  // namespace
+
+TEST(RendererPictures, ColourTransforms) {
+  // Cells: as drawn; lightness -0.3 (a control shown as unavailable); lightness 0.5; a half tint
+  // to deep sea; a container at alpha 0.5 over two overlapping squares (each child fades alone).
+  auto root = std::make_shared<Sprite>();
+  auto cell = [&](int i, const ColorTransform* ct) {
+    auto s = std::make_shared<Sprite>();
+    s->addChild(rect(0, 0, 40, 40, kCoral));
+    s->setX(8 + i * 48);
+    s->setY(10);
+    if (ct) s->setColorTransform(*ct);
+    root->addChild(s);
+    return s;
+  };
+  cell(0, nullptr);
+  auto dark = lightness(-0.3), light = lightness(0.5), blue = tint(kDeepSea, 0.5);
+  cell(1, &dark);
+  cell(2, &light);
+  cell(3, &blue);
+  auto faded = std::make_shared<Sprite>();
+  faded->addChild(rect(0, 0, 28, 28, kSea));
+  faded->addChild(rect(12, 12, 28, 28, kPalm));
+  faded->setX(8 + 4 * 48);
+  faded->setY(10);
+  faded->setAlpha(0.5);
+  root->addChild(faded);
+
+  auto out = drawn(*root, 248, 60);
+  EXPECT_TRUE(kptest::matchesReference(*out, "colour_transforms"));
+
+  // The numbers behind the picture.
+  EXPECT_EQ(out->getPixel32(28, 30), 0xFFFF7A6Bu);
+  std::uint32_t d = out->getPixel32(48 + 28, 30);  // 70 % of each channel
+  EXPECT_NEAR(channel(d, 16), 255 * 0.7, 1);
+  EXPECT_NEAR(channel(d, 8), 0x7A * 0.7, 1);
+  EXPECT_NEAR(channel(d, 0), 0x6B * 0.7, 1);
+  std::uint32_t l = out->getPixel32(96 + 28, 30);
+  EXPECT_NEAR(channel(l, 8), 0x7A * 0.5 + 127.5, 1);
+  std::uint32_t overlap = out->getPixel32(192 + 8 + 20, 10 + 20);
+  std::uint32_t alone = out->getPixel32(192 + 8 + 34, 10 + 34);
+  EXPECT_NE(overlap, alone) << "the sea square shows through the palm one: alpha reaches each child";
+}
+
+TEST(RendererPictures, GreyFilter) {
+  auto root = std::make_shared<Sprite>();
+  auto pic = stripes(64, 32);
+  auto plain = std::make_shared<Bitmap>(pic);
+  plain->setX(4);
+  plain->setY(4);
+  auto grey = std::make_shared<Bitmap>(pic);
+  grey->setX(4);
+  grey->setY(40);
+  grey->setGreyFilter(true);
+  // Grey on a container reaches everything inside, lightness on top of it still applies.
+  auto group = std::make_shared<Sprite>();
+  group->addChild(circle(20, 20, 18, kCoral));
+  group->addChild(circle(36, 24, 12, kPalm));
+  group->setX(76);
+  group->setY(4);
+  group->setGreyFilter(true);
+  auto dimmed = std::make_shared<Sprite>();
+  dimmed->addChild(circle(20, 20, 18, kSun));
+  dimmed->setX(76);
+  dimmed->setY(40);
+  dimmed->setGreyFilter(true);
+  dimmed->setColorTransform(lightness(-0.3));
+  root->addChild(plain);
+  root->addChild(grey);
+  root->addChild(group);
+  root->addChild(dimmed);
+
+  auto out = drawn(*root, 132, 76);
+  EXPECT_TRUE(kptest::matchesReference(*out, "grey_filter"));
+  std::uint32_t g = out->getPixel32(4 + 40, 60);  // the palm stripe, greyed
+  EXPECT_EQ(channel(g, 16), channel(g, 8));
+  EXPECT_EQ(channel(g, 8), channel(g, 0));
+  EXPECT_NEAR(channel(g, 0), (0x4C + 0xB0 + 0x5A) / 3, 1);
+  EXPECT_EQ(pic->getPixel32(40, 20), 0xFF4CB05Au) << "the shared picture is not changed";
+}
+
+TEST(RendererPictures, Masks) {
+  // Left: masked by a visible circle; middle: the same mask hidden (still masking, not drawn);
+  // right: the mask taken away again.
+  auto root = std::make_shared<Sprite>();
+  std::shared_ptr<Shape> masks[3];
+  for (int i = 0; i < 3; ++i) {
+    auto content = std::make_shared<Sprite>();
+    content->addChild(rect(0, 0, 60, 60, kSand));
+    content->addChild(rect(0, 20, 60, 20, kCoral));
+    content->setX(6 + i * 70);
+    content->setY(6);
+    masks[i] = circle(36 + i * 70, 36, 24, kInk);
+    root->addChild(content);
+    root->addChild(masks[i]);
+    content->setMask(masks[i]);
+  }
+  masks[1]->setVisible(false);
+  root->getChildAt(4)->setMask(static_cast<DisplayObject*>(nullptr));
+
+  auto out = drawn(*root, 212, 72);
+  EXPECT_TRUE(kptest::matchesReference(*out, "masks"));
+  for (int i = 0; i < 2; ++i) {
+    int ox = i * 70;
+    EXPECT_EQ(out->getPixel32(ox + 8, 8), 0xFFFFFFFFu) << "outside the circle nothing shows, mask " << i;
+    EXPECT_EQ(out->getPixel32(ox + 36, 36), 0xFFFF7A6Bu) << "inside it the content shows, not the mask";
+  }
+  EXPECT_EQ(out->getPixel32(140 + 8, 8), 0xFFF6E3B4u) << "without its mask the content shows whole";
+  EXPECT_EQ(out->getPixel32(140 + 36, 14), 0xFF3A3A4Au) << "an object that masks nothing is drawn";
+}
+
+TEST(RendererPictures, Text) {
+  auto root = std::make_shared<Sprite>();
+  root->addChild(rect(0, 0, 320, 150, kSand));
+  auto title = std::make_shared<TextField>();
+  TextFormat f;
+  f.size = 32;
+  f.color = kInk;
+  f.align = TextAlign::Center;
+  title->setFormat(f);
+  title->setText("クミパ.ラグーン");
+  title->setWidth(320);
+  title->setHeight(48);
+  title->setY(4);
+  auto lines = std::make_shared<TextField>();
+  f.size = 22;
+  f.align = TextAlign::Left;
+  lines->setFormat(f);
+  lines->setText("1行目 line one\r2行目 No.12");
+  lines->setWidth(300);
+  lines->setHeight(60);
+  lines->setX(10);
+  lines->setY(50);
+  auto outlined = std::make_shared<TextField>();
+  f.size = 26;
+  f.color = kWhite;
+  f.align = TextAlign::Right;
+  f.outlineWidth = 3;
+  f.outlineColor = kInk;
+  outlined->setFormat(f);
+  outlined->setText("クリア!");
+  outlined->setWidth(300);
+  outlined->setHeight(40);
+  outlined->setY(108);
+  root->addChild(title);
+  root->addChild(lines);
+  root->addChild(outlined);
+
+  auto out = drawn(*root, 320, 150);
+  EXPECT_TRUE(kptest::inkMatchesReference(*out, "text"));
+  // Alignment, independent of the font's exact shapes: centred ink is centred, right is right.
+  auto inkColumns = [&](int y0, int y1) {
+    int left = 320, right = -1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (channel(out->getPixel32(x, y), 0) < 0x90) left = std::min(left, x), right = std::max(right, x);
+    return std::pair{left, right};
+  };
+  auto [tl, tr] = inkColumns(4, 50);
+  EXPECT_NEAR((tl + tr) / 2.0, 160, 6) << tl << ".." << tr;
+  auto [ol, orr] = inkColumns(110, 148);
+  EXPECT_GT(orr, 280);
+  EXPECT_GT(ol, 100);
+}
+
+TEST(RendererPictures, BitmapThroughAMatrix) {
+  auto pic = stripes(48, 32);
+  auto out = std::make_unique<BitmapData>(200, 100, false, 0xFFFFFFFF);
+  // Scaled 1.5 and turned 30 degrees, smoothed on the left; the same unsmoothed on the right.
+  Matrix m = Matrix::createBox(1.5, 1.5, M_PI / 6, 40, 10);
+  Renderer::get().draw(*out, *pic, m, nullptr, nullptr, true);
+  Renderer::get().draw(*out, *pic, Matrix::createBox(1.5, 1.5, M_PI / 6, 140, 10), nullptr, nullptr, false);
+  EXPECT_TRUE(kptest::matchesReference(*out, "bitmap_matrix"));
+  // Inside the picture (away from its outline), unsmoothed drawing shows only the picture's own
+  // colours; smoothed drawing blends where stripes meet.
+  const std::uint32_t own[] = {0xFF000000u | kCoral, 0xFF000000u | kSun, 0xFF000000u | kPalm,
+                               0xFF000000u | kSea, 0xFF000000u | kInk};
+  auto isOwn = [&](std::uint32_t p) { return std::find(std::begin(own), std::end(own), p) != std::end(own); };
+  auto blendedInside = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 1; y < 99; ++y)
+      for (int x = x0 + 1; x < x1 - 1; ++x) {
+        bool interior = true;
+        for (int dy = -2; dy <= 2 && interior; ++dy)
+          for (int dx = -2; dx <= 2; ++dx)
+            if (out->getPixel32(x + dx, y + dy) == 0xFFFFFFFFu) interior = false;
+        if (interior && !isOwn(out->getPixel32(x, y))) ++n;
+      }
+    return n;
+  };
+  EXPECT_EQ(blendedInside(110, 200), 0) << "unsmoothed: no resampled colours";
+  EXPECT_GT(blendedInside(0, 110), 20) << "smoothed: stripes blend where they meet";
+}
+
+TEST(RendererRules, WholeUnitPlacementCopiesPixelsExactly) {
+  auto pic = stripes(16, 8);
+  struct Case {
+    double x, y;
+    int atX, atY;
+    const char* why;
+  } cases[] = {
+      {3, 5, 3, 5, "a whole-unit position"},
+      {3.4, 5.6, 3, 6, "a fractional position snaps to the nearest pixel"},
+  };
+  for (const auto& c : cases) {
+    auto b = std::make_shared<Bitmap>(pic, true);
+    b->setX(c.x);
+    b->setY(c.y);
+    auto root = std::make_shared<Sprite>();
+    root->addChild(b);
+    auto out = drawn(*root, 24, 16, 0x000000);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 16; ++x)
+        ASSERT_EQ(out->getPixel32(c.atX + x, c.atY + y), pic->getPixel32(x, y)) << c.why << " at " << x << "," << y;
+  }
+}
+
+TEST(RendererRules, ChangedDrawingsAndTextsAreDrawnAfresh) {
+  auto root = std::make_shared<Sprite>();
+  auto s = rect(0, 0, 10, 10, kCoral);
+  root->addChild(s);
+  EXPECT_EQ(drawn(*root, 10, 10)->getPixel32(5, 5), 0xFFFF7A6Bu);
+  s->graphics().clear();
+  s->graphics().beginFill(kSea);
+  s->graphics().drawRect(0, 0, 10, 10);
+  EXPECT_EQ(drawn(*root, 10, 10)->getPixel32(5, 5), 0xFF2EA8D8u) << "a cached picture must not outlive its drawing";
+
+  auto t = std::make_shared<TextField>();
+  TextFormat f;
+  f.size = 24;
+  t->setFormat(f);
+  t->setText("A");
+  auto ink = [](const BitmapData& b) {
+    int n = 0;
+    for (int y = 0; y < b.height(); ++y)
+      for (int x = 0; x < b.width(); ++x) n += (b.getPixel32(x, y) & 0xFF) < 0x80;
+    return n;
+  };
+  auto holder = std::make_shared<Sprite>();
+  holder->addChild(t);
+  int one = ink(*drawn(*holder, 100, 40));
+  t->setText("AAAA");
+  int four = ink(*drawn(*holder, 100, 40));
+  EXPECT_GT(four, 3 * one);
+
+  // A shared picture changed in place shows its new pixels.
+  auto pic = std::make_shared<BitmapData>(4, 4, true, 0xFFFF0000);
+  auto b = std::make_shared<Bitmap>(pic);
+  auto r2 = std::make_shared<Sprite>();
+  r2->addChild(b);
+  EXPECT_EQ(drawn(*r2, 4, 4)->getPixel32(1, 1), 0xFFFF0000u);
+  pic->fillRect({0, 0, 4, 4}, 0xFF00FF00);
+  EXPECT_EQ(drawn(*r2, 4, 4)->getPixel32(1, 1), 0xFF00FF00u);
+  b->setColorTransform(lightness(-0.5));
+  EXPECT_NEAR(channel(drawn(*r2, 4, 4)->getPixel32(1, 1), 8), 128, 1);
+  pic->fillRect({0, 0, 4, 4}, 0xFF0000FF);
+  EXPECT_NEAR(channel(drawn(*r2, 4, 4)->getPixel32(1, 1), 0), 128, 1) << "the coloured copy follows the picture";
+}
+
+TEST(RendererRules, DrawLeavesOutTheSourcesOwnPlacementAndLook) {
+  auto source = std::make_shared<Sprite>();
+  source->addChild(rect(2, 2, 4, 4, kCoral));
+  source->setX(100);
+  source->setScaleX(3);
+  source->setAlpha(0.2);
+  source->setVisible(false);
+  auto target = std::make_unique<BitmapData>(10, 10, true, 0);
+  Renderer::get().draw(*target, *source);
+  EXPECT_EQ(target->getPixel32(3, 3), 0xFFFF7A6Bu);
+  EXPECT_EQ(target->getPixel32(7, 3), 0u);
+
+  // The matrix, colour transform and clip given are applied; the target's pixels stay beneath.
+  auto t2 = std::make_unique<BitmapData>(20, 10, true, 0xFF0000FF);
+  Rectangle clip{0, 0, 6, 10};
+  ColorTransform ct = lightness(-1);
+  Renderer::get().draw(*t2, *source, Matrix::translation(2, 0), &ct, &clip);
+  EXPECT_EQ(t2->getPixel32(5, 3), 0xFF000000u);
+  EXPECT_EQ(t2->getPixel32(6, 3), 0xFF0000FFu) << "clipped";
+  EXPECT_EQ(t2->getPixel32(1, 1), 0xFF0000FFu) << "drawn over what was there";
+}
+
+TEST(RendererRules, StageShowsItsVisibleAreaOnBlack) {
+  Stage& stage = Stage::get();
+  stage.removeChildren();
+  stage.setScreenSize(1280, 1120);  // wider than the design area: 320 units more on each side
+  auto marker = rect(0, 0, 10, 10, kSun);
+  stage.addChild(marker);
+  Rectangle vis = stage.visibleArea();
+  int w = Renderer::frameWidth(stage), h = Renderer::frameHeight(stage);
+  EXPECT_EQ(w, static_cast<int>(std::ceil(vis.width)));
+  BitmapData frame(w, h, false, 0);
+  Renderer::get().renderStage(stage, frame);
+  int mx = static_cast<int>(-vis.x), my = static_cast<int>(-vis.y);
+  EXPECT_EQ(frame.getPixel32(mx + 5, my + 5), 0xFFFFC93Cu) << "the design origin lies where the fit puts it";
+  EXPECT_EQ(frame.getPixel32(1, 1), 0xFF000000u) << "the background is the stage's colour";
+  stage.removeChildren();
+  stage.setScreenSize(640, 1120);
+}

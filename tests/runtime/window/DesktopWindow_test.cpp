@@ -1,0 +1,78 @@
+// The desktop window under a private X server: it opens, shows the stage, takes a click where the
+// fixture's button is, and closing it raises deactivate and then exiting before the run ends.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "XvfbDisplay.h"
+#include "runtime/core/Runtime.h"
+#include "runtime/display/PointerEvent.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
+#include "runtime/window/DesktopRunner.h"
+
+using namespace rt;
+
+TEST(DesktopWindow, ShowsTakesAClickAndClosesInOrder) {
+  kptest::XvfbDisplay display;
+  if (!display.available()) GTEST_SKIP() << "no window test: " << display.why();
+
+  Runtime::reset(false);
+  Stage::reset();
+  Stage& stage = Stage::get();
+  DesktopRunner::Settings settings;
+  settings.maxFrames = 24 * 20;  // a backstop: the test closes the window long before
+  DesktopRunner runner(stage, settings);
+  std::string error;
+  ASSERT_TRUE(runner.open(error)) << error;
+  EXPECT_GT(stage.screenHeight(), 500) << "the window is sized to the monitor";
+  EXPECT_NEAR(static_cast<double>(stage.screenWidth()) / stage.screenHeight(), 640.0 / 1120.0, 0.01)
+      << "with the design area's shape";
+
+  std::vector<std::string> seen;
+  auto root = stage.createRoot<Sprite>();
+  auto button = std::make_shared<Sprite>();
+  button->graphics()->beginFill(0xFF7A6B);
+  button->graphics()->drawRect(0, 0, 200, 160);
+  button->setX(220);
+  button->setY(480);
+  button->addEventListener(events::CLICK, [&](Event&) { seen.push_back("click"); });
+  root->addChild(button);
+  for (auto type : {events::ACTIVATE, events::DEACTIVATE, events::EXITING}) {
+    stage.addEventListener(type, [&seen, t = std::string(type)](Event&) { seen.push_back(t); });
+  }
+
+  SdlWindow& window = runner.window();
+  window.setReadback(true);
+  const Point centre = window.stageToPoint(stage, {320, 560});
+  const Point outside = window.stageToPoint(stage, {100, 200});
+  std::uint32_t shownButton = 0, shownOutside = 0;
+  std::uint64_t clickedAt = 0, closedAt = 0;
+  runner.setFrameHook([&](std::uint64_t frame) {
+    if (frame == 3) {
+      shownButton = window.shownPixel(static_cast<int>(centre.x), static_cast<int>(centre.y));
+      shownOutside = window.shownPixel(static_cast<int>(outside.x), static_cast<int>(outside.y));
+      window.pushMouseMove(centre);
+      window.pushMouseButton(centre, true);
+    }
+    if (frame == 5) window.pushMouseButton(centre, false);
+    if (clickedAt == 0 && !seen.empty() && seen.back() == "click") {
+      clickedAt = frame;
+      window.pushClose();
+      closedAt = frame;
+    }
+  });
+  EXPECT_EQ(runner.run(), 0);
+
+  EXPECT_EQ(shownButton & 0xFFFFFF, 0xFF7A6Bu) << "the window shows the button";
+  EXPECT_EQ(shownOutside & 0xFFFFFF, 0x000000u) << "and the stage's black around it";
+  ASSERT_GT(clickedAt, 0u) << "the click reached the button";
+  EXPECT_LT(Runtime::get().loop().frameCount(), closedAt + 3) << "closing ends the run at once";
+  // The close comes last: deactivate, then exiting, with nothing after.
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[seen.size() - 2], "deactivate");
+  EXPECT_EQ(seen.back(), "exiting");
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "click"), 1) << "one click is one press";
+}
