@@ -48,3 +48,11 @@ void SdlAudioDevice::callback(void* self, std::uint8_t* stream, int len) {
 }
 
 }  // namespace rt
+
+// SDL's audio start-up reaches D-Bus, which keeps a process-long allocation that the leak checker
+// of sanitizer builds would report. Weak, so that a program that also links the renderer's fuller
+// list uses that one instead.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libSDL2-2.0.so\n"
+         "leak:libdbus-1.so\n";
+}
