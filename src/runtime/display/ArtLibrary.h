@@ -1,0 +1,84 @@
+// The art and sound library: symbols by name (composed names such as "parts_1_2_3" included),
+// read from JSON files in the format of assets/README.md. A file is parsed once; pictures are
+// decoded the first time they are needed, through the decoder the renderer installs, and kept.
+//
+// A missing symbol is the caller's failure to catch: create() and picture() throw MissingSymbol,
+// tryCreate() and tryPicture() answer null. Nothing here crashes on bad art: a broken file is
+// refused whole with a trace line, a child that names a missing symbol is left out with a trace
+// line, an undecodable picture shows nothing.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/display/ArtSymbol.h"
+#include "runtime/display/MissingSymbol.h"
+
+namespace rt {
+
+class BitmapData;
+class DisplayObject;
+
+class ArtLibrary {
+ public:
+  static ArtLibrary& get();
+
+  // Reads a library file; the files named in it are relative to its folder. A symbol of a name
+  // already known replaces the old one. Answers false (and traces why) for an unreadable or
+  // malformed file, which then adds nothing.
+  bool load(const std::string& path);
+  bool loadText(std::string_view json, const std::string& baseDir);
+  void clear();
+
+  bool has(std::string_view name) const;
+  std::shared_ptr<const ArtSymbol> find(std::string_view name) const;
+  std::vector<std::string> symbolNames() const;
+
+  // A new object of the symbol: a MovieClip (or the class bound to the name) for a clip, a Bitmap
+  // for a picture, a Shape, a TextField. The object's class name is the symbol's name. Sounds
+  // make no display object (MissingSymbol).
+  std::shared_ptr<DisplayObject> create(std::string_view name) const;
+  std::shared_ptr<DisplayObject> tryCreate(std::string_view name) const noexcept;
+  template <class T>
+  std::shared_ptr<T> createAs(std::string_view name) const {
+    auto p = std::dynamic_pointer_cast<T>(create(name));
+    if (!p) throw MissingSymbol(std::string(name));
+    return p;
+  }
+
+  // The picture of a picture symbol, shared by every caller. Throws MissingSymbol when there is no
+  // picture symbol of that name; answers null when the file cannot be decoded.
+  std::shared_ptr<BitmapData> picture(std::string_view name) const;
+  std::shared_ptr<BitmapData> tryPicture(std::string_view name) const noexcept;
+
+  // The file of a sound symbol (for the sound engine).
+  std::string soundPath(std::string_view name) const;
+  std::optional<std::string> trySoundPath(std::string_view name) const;
+
+  // Decoding is drawing work: the renderer installs the decoder (SVG and PNG files).
+  using PictureDecoder = std::function<std::shared_ptr<BitmapData>(const PictureSource&)>;
+  void setPictureDecoder(PictureDecoder decoder) { decoder_ = std::move(decoder); }
+  bool hasPictureDecoder() const { return static_cast<bool>(decoder_); }
+
+  // Makes create(name), and timeline children of that symbol, build this class, for symbols with
+  // code of their own (a clip whose frame scripts a class installs in its constructor). The class
+  // loads the symbol's art itself (MovieClip(name)).
+  using ClassFactory = std::function<std::shared_ptr<DisplayObject>()>;
+  void bindClass(std::string name, ClassFactory factory);
+
+  // Builds an object from a symbol description (used for timeline children described in place).
+  std::shared_ptr<DisplayObject> instantiate(const std::shared_ptr<const ArtSymbol>& symbol) const;
+
+ private:
+  ArtLibrary() = default;
+  std::map<std::string, std::shared_ptr<const ArtSymbol>, std::less<>> symbols_;
+  std::map<std::string, ClassFactory, std::less<>> classes_;
+  PictureDecoder decoder_;
+};
+
+}  // namespace rt

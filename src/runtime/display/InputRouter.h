@@ -1,0 +1,85 @@
+// Pointer and touch input of the stage. Backends (the window, the headless harness) queue raw
+// input at any time; the Input phase of each tick delivers the queue in order, so handlers always
+// run inside a tick and see the display list as the last frame left it.
+//
+// Delivery of one input, at a stage position p:
+//  - the pointer position becomes p (readable as Stage::pointer(), DisplayObject::mouseX/Y);
+//  - the target is the innermost interactive object under p (see pick); the stage when none;
+//  - when the target changed: mouseOut on the old target, rollOut on each old ancestor that is not
+//    an ancestor of the new one (innermost first), mouseOver on the new target, rollOver on each
+//    new ancestor (outermost first);
+//  - then, for a finger (with touch-point input on): touchBegin / touchMove / touchEnd to the
+//    target; for the primary finger (the first down while no other is) or the mouse:
+//    mouseDown / mouseMove / mouseUp to the target, and click after mouseUp when the release
+//    target is the press target. A hover (the mouse moving with no button) sends only mouseMove.
+//  - leaving the display area: mouseOut / rollOut for what the pointer was over, then mouseLeave
+//    on the stage.
+//
+// pick: children are tested from the top down; hidden objects, masks and points outside an
+// object's mask are skipped; an object with mouseEnabled off is transparent (the search goes on
+// below it) but its children still count while its mouseChildren is on; a container with
+// mouseChildren off takes every hit inside it; a Sprite's hit area replaces its own region;
+// shapes are hit on their drawn geometry, bitmaps and text fields on their boxes.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "runtime/display/Matrix.h"
+#include "runtime/display/Point.h"
+
+namespace rt {
+
+class DisplayObject;
+class DisplayObjectContainer;
+class Stage;
+
+class InputRouter {
+ public:
+  enum class Phase { Down, Move, Up };
+
+  explicit InputRouter(Stage& stage) : stage_(stage) {}
+
+  // A finger (or the mouse with its button held: use id 0) at a stage position.
+  void queueTouch(Phase phase, int id, Point stagePos);
+  // The mouse moving with no button held.
+  void queueHover(Point stagePos);
+  // The pointer left the application's display area.
+  void queueLeave();
+  std::size_t pending() const { return queue_.size(); }
+  void clear();
+
+  // The Input phase: delivers everything queued (input queued by handlers waits for next tick).
+  void deliverQueued();
+
+  Point pointer() const { return pointer_; }
+  bool pointerDown() const { return primaryId_ >= 0; }
+  // Fingers currently down, by id, with their last stage positions.
+  const std::map<int, Point>& touches() const { return touches_; }
+
+  // The interactive object that would take input at a stage position (null: only the stage).
+  static DisplayObject* pick(const DisplayObjectContainer& root, Point stagePos);
+
+ private:
+  struct Raw {
+    enum class Kind { Touch, Hover, Leave } kind;
+    Phase phase;
+    int id;
+    Point pos;
+  };
+  void deliver(const Raw& r);
+  std::shared_ptr<DisplayObject> targetAt(Point p);
+  void updateOver(const std::shared_ptr<DisplayObject>& target);
+
+  Stage& stage_;
+  std::deque<Raw> queue_;
+  Point pointer_;
+  int primaryId_ = -1;
+  std::map<int, Point> touches_;
+  std::weak_ptr<DisplayObject> over_;
+  std::weak_ptr<DisplayObject> pressTarget_;
+};
+
+}  // namespace rt

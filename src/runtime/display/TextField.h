@@ -1,0 +1,72 @@
+// A text label: UTF-8 text (Japanese included) drawn in one format inside a box. Line breaks are
+// kept as "\r", as the runtime reports them: "\n" and "\r\n" given in setText() become "\r". The
+// text is laid out from 2 units inside the box's top-left corner (the runtime's gutter); with
+// wordWrap, lines also break at the box's width minus the gutters. Setting width or height
+// resizes the box (not the scale). A text field takes pointer input (on its whole box) unless
+// mouseEnabled is turned off.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "runtime/display/DisplayObject.h"
+#include "runtime/display/TextFormat.h"
+
+namespace rt {
+
+class TextField : public DisplayObject {
+ public:
+  TextField() : DisplayObject(DisplayKind::Text) {}
+
+  const std::string& text() const { return text_; }
+  void setText(std::string_view text);
+  void appendText(std::string_view text) { setText(text_ + std::string(text)); }
+  const TextFormat& format() const { return format_; }
+  void setFormat(const TextFormat& f);
+  // The runtime's two names for the one format of this field.
+  const TextFormat& defaultTextFormat() const { return format_; }
+  void setDefaultTextFormat(const TextFormat& f) { setFormat(f); }
+  void setTextFormat(const TextFormat& f) { setFormat(f); }
+
+  bool multiline() const { return multiline_; }
+  void setMultiline(bool on) { multiline_ = on; bump(); }
+  bool wordWrap() const { return wordWrap_; }
+  void setWordWrap(bool on) { wordWrap_ = on; bump(); }
+  bool selectable() const { return selectable_; }
+  void setSelectable(bool on) { selectable_ = on; }
+
+  // The box, in local units (100 x 100 for a new field).
+  double boxWidth() const { return boxWidth_; }
+  double boxHeight() const { return boxHeight_; }
+  double width() const override { return boxWidth_ * std::abs(scaleX()); }
+  double height() const override { return boxHeight_ * std::abs(scaleY()); }
+  void setWidth(double w) override;
+  void setHeight(double h) override;
+
+  // The laid-out text's size, from the measurer the renderer installs (a rough estimate until
+  // one is installed).
+  double textWidth() const;
+  double textHeight() const;
+  using Measurer = std::function<Point(const TextField&)>;
+  static void setMeasurer(Measurer m);
+
+  // Bumped by every change of the text or its look; a renderer may cache a picture per version.
+  std::uint64_t version() const { return version_; }
+
+  Rectangle contentBounds() const override { return {0, 0, boxWidth_, boxHeight_}; }
+  bool contentHit(const Point& local, bool) const override { return contentBounds().contains(local); }
+
+ private:
+  void bump() { ++version_; }
+  std::string text_;
+  TextFormat format_;
+  bool multiline_ = false;
+  bool wordWrap_ = false;
+  bool selectable_ = true;
+  double boxWidth_ = 100;
+  double boxHeight_ = 100;
+  std::uint64_t version_ = 1;
+};
+
+}  // namespace rt
