@@ -122,19 +122,22 @@ void Renderer::Impl::prune() {
 void Renderer::Impl::node(Walk& w, const DisplayObject& obj, const Matrix& parentWorld,
                           const ColorMatrix& parentColor, bool isRoot) {
   if (!isRoot && (!obj.visible() || obj.isMask())) return;
-  Matrix world = isRoot ? parentWorld : obj.matrix().concat(parentWorld);
-  ColorMatrix color = parentColor;
-  if (!w.maskMode) {
+  const Matrix world = isRoot ? parentWorld : obj.matrix().concat(parentWorld);
+  // Most objects change no colour: they pass their parent's map on untouched.
+  const ColorMatrix* color = &parentColor;
+  ColorMatrix own;
+  if (!w.maskMode && (obj.greyFilter() || (!isRoot && !obj.colorTransform().isIdentity()))) {
     // Content first goes grey, then through the object's transform, then its ancestors'. A drawn
     // source keeps its grey filter (a filter, not a transform) but not its colour transform.
-    ColorMatrix own = isRoot ? ColorMatrix() : ColorMatrix::fromTransform(obj.colorTransform());
-    if (obj.greyFilter()) own = own.after(ColorMatrix::grey());
-    color = parentColor.after(own);
-    if (color.isAlphaOnly() && !(color.alphaScale() > 0)) return;  // fully transparent
+    ColorMatrix mine = isRoot ? ColorMatrix() : ColorMatrix::fromTransform(obj.colorTransform());
+    if (obj.greyFilter()) mine = mine.after(ColorMatrix::grey());
+    own = parentColor.after(mine);
+    if (own.isAlphaOnly() && !(own.alphaScale() > 0)) return;  // fully transparent
+    color = &own;
   }
   const DisplayObject* mask = (isRoot || w.maskMode) ? nullptr : obj.mask();
-  if (mask != nullptr) masked(w, obj, *mask, world, color);
-  else content(w, obj, world, color);
+  if (mask != nullptr) masked(w, obj, *mask, world, *color);
+  else content(w, obj, world, *color);
 }
 
 void Renderer::Impl::content(Walk& w, const DisplayObject& obj, const Matrix& world, const ColorMatrix& color) {
@@ -142,7 +145,9 @@ void Renderer::Impl::content(Walk& w, const DisplayObject& obj, const Matrix& wo
     case DisplayKind::Bitmap: {
       const auto& b = static_cast<const Bitmap&>(obj);
       if (b.bitmapData()) {
-        picture(w, entryFor(obj), *b.bitmapData(), world, color, b.smoothing() || w.forceSmooth, b.pixelSnapping());
+        // The cache is only needed to keep a coloured copy.
+        Entry* e = (w.maskMode || color.isAlphaOnly()) ? nullptr : entryFor(obj);
+        picture(w, e, *b.bitmapData(), world, color, b.smoothing() || w.forceSmooth, b.pixelSnapping());
       }
       break;
     }
@@ -291,6 +296,8 @@ void Renderer::Impl::picture(Walk& w, Entry* e, const BitmapData& pic, const Mat
   cairo_surface_t* s = PictureSurface::of(*src);
   if (s == nullptr) return;
   cairo_t* cr = w.cr;
+  // The picture's own extent bounds every paint (its pattern does not repeat), so a paint
+  // touches only the pixels the picture covers.
   if (translationOnly(world)) {
     double x = world.tx, y = world.ty;
     if (snap) {
@@ -299,32 +306,22 @@ void Renderer::Impl::picture(Walk& w, Entry* e, const BitmapData& pic, const Mat
     }
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, s, x, y);
-    if (x == std::floor(x) && y == std::floor(y)) {
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    } else {
+    if (x != std::floor(x) || y != std::floor(y)) {
       cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
     }
-    // Painting only the picture's box keeps pixman on its plain composite path.
-    cairo_rectangle(cr, x, y, src->width(), src->height());
-    if (alpha >= 1) {
-      cairo_fill(cr);
-    } else {
-      cairo_save(cr);
-      cairo_clip(cr);
-      cairo_paint_with_alpha(cr, alpha);
-      cairo_restore(cr);
-    }
+    // A whole-pixel place is a plain copy whatever the filter: cairo turns it into pixman's
+    // composite without resampling.
+    if (alpha >= 1) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, alpha);
     return;
   }
-  cairo_save(cr);
   cairo_matrix_t m = toCairo(world);
   cairo_set_matrix(cr, &m);
   cairo_set_source_surface(cr, s, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cr, 0, 0, src->width(), src->height());
-  cairo_clip(cr);
-  cairo_paint_with_alpha(cr, alpha);
-  cairo_restore(cr);
+  if (alpha >= 1) cairo_paint(cr);
+  else cairo_paint_with_alpha(cr, alpha);
+  cairo_identity_matrix(cr);
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}

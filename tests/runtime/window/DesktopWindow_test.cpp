@@ -2,6 +2,7 @@
 // fixture's button is, and closing it raises deactivate and then exiting before the run ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ TEST(DesktopWindow, ShowsTakesAClickAndClosesInOrder) {
   Stage& stage = Stage::get();
   DesktopRunner::Settings settings;
   settings.maxFrames = 24 * 20;  // a backstop: the test closes the window long before
+  const std::string record =
+      (std::filesystem::temp_directory_path() / ("kp_window_" + std::to_string(::getpid()) + ".txt")).string();
+  settings.recordFile = record;
   DesktopRunner runner(stage, settings);
   std::string error;
   ASSERT_TRUE(runner.open(error)) << error;
@@ -75,4 +79,19 @@ TEST(DesktopWindow, ShowsTakesAClickAndClosesInOrder) {
   EXPECT_EQ(seen[seen.size() - 2], "deactivate");
   EXPECT_EQ(seen.back(), "exiting");
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "click"), 1) << "one click is one press";
+
+  // What the player did is on record, in design units, ready to replay headless.
+  std::vector<ScriptedInput> played;
+  ASSERT_TRUE(InputScript::load(record, played));
+  std::filesystem::remove(record);
+  auto find = [&](ScriptedInput::Kind k) {
+    return std::find_if(played.begin(), played.end(), [k](const ScriptedInput& e) { return e.kind == k; });
+  };
+  auto down = find(ScriptedInput::Kind::PointerDown), up = find(ScriptedInput::Kind::PointerUp);
+  ASSERT_NE(down, played.end());
+  ASSERT_NE(up, played.end());
+  EXPECT_NEAR(down->x, 320, 2);
+  EXPECT_NEAR(down->y, 560, 2);
+  EXPECT_LT(down->frame, up->frame);
+  EXPECT_NE(find(ScriptedInput::Kind::Close), played.end());
 }

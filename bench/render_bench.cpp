@@ -1,0 +1,165 @@
+// One frame of the renderer at design size (640 x 1120): 200 pictures of 100 x 100 at whole-unit
+// places, 20 text fields and 20 vector shapes, against cairo painting the same 200 pictures
+// straight (the yardstick). Variants show what leaves the fast path: text that changes every
+// frame (no cached picture), pictures scaled, rotated, or coloured.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "runtime/core/Runtime.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
+#include "runtime/display/TextField.h"
+#include "runtime/render/CairoBaseline.h"
+#include "runtime/render/Renderer.h"
+
+namespace {
+
+using namespace rt;
+
+constexpr int kBitmaps = 200, kTexts = 20, kShapes = 20;
+
+// Ten pictures like the game's parts: a soft-edged coloured disc with an outline, alpha around.
+std::vector<std::shared_ptr<BitmapData>> pictures() {
+  const std::uint32_t colors[] = {0x2EA8D8, 0x1B6FA8, 0xBFE9FF, 0xF6E3B4, 0x4CB05A,
+                                  0x2E7D3A, 0xFF7A6B, 0xFFC93C, 0xB9794A, 0xFFFFFF};
+  std::vector<std::shared_ptr<BitmapData>> out;
+  for (std::uint32_t c : colors) {
+    auto pic = std::make_shared<BitmapData>(100, 100, true, 0);
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        double d = std::hypot(x - 49.5, y - 49.5);
+        if (d < 44) pic->setPixel32(x, y, 0xFF000000u | c);
+        else if (d < 48) pic->setPixel32(x, y, 0xFF3A3A4Au);
+        else if (d < 50) pic->setPixel32(x, y, 0x803A3A4Au);
+      }
+    }
+    out.push_back(pic);
+  }
+  return out;
+}
+
+struct Scene {
+  std::vector<std::shared_ptr<BitmapData>> pics = pictures();
+  std::vector<std::shared_ptr<Bitmap>> bitmaps;
+  std::vector<std::shared_ptr<TextField>> texts;
+  std::vector<CairoBaseline::Item> baseline;
+  std::unique_ptr<BitmapData> frame;
+
+  explicit Scene(bool withTextsAndShapes = true) {
+    Runtime::reset(true);
+    Stage::reset();
+    Stage& stage = Stage::get();
+    auto root = stage.createRoot<Sprite>();
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> px(0, 540), py(0, 1020);
+    for (int i = 0; i < kBitmaps; ++i) {
+      auto b = std::make_shared<Bitmap>(pics[i % pics.size()], true);
+      int x = px(rng), y = py(rng);
+      b->setX(x);
+      b->setY(y);
+      root->addChild(b);
+      bitmaps.push_back(b);
+      baseline.push_back({pics[i % pics.size()].get(), x, y});
+    }
+    if (withTextsAndShapes) {
+      for (int i = 0; i < kShapes; ++i) {
+        auto s = std::make_shared<Shape>();
+        s->graphics().lineStyle(4, 0x3A3A4A);
+        s->graphics().beginFill(0xFFFFFF);
+        s->graphics().drawRoundRect(0, 0, 180, 88, 24);
+        s->graphics().endFill();
+        s->setX(px(rng));
+        s->setY(py(rng));
+        root->addChild(s);
+      }
+      for (int i = 0; i < kTexts; ++i) {
+        auto t = std::make_shared<TextField>();
+        TextFormat f;
+        f.size = 26;
+        f.color = 0x3A3A4A;
+        t->setFormat(f);
+        t->setText("ステージ No." + std::to_string(i + 1));
+        t->setWidth(240);
+        t->setHeight(40);
+        t->setX(px(rng));
+        t->setY(py(rng));
+        root->addChild(t);
+        texts.push_back(t);
+      }
+    }
+    frame = std::make_unique<BitmapData>(Renderer::frameWidth(stage), Renderer::frameHeight(stage), false, 0);
+  }
+  void render() { Renderer::get().renderStage(Stage::get(), *frame); }
+};
+
+void BM_Frame(benchmark::State& state) {
+  Scene scene;
+  scene.render();  // the first frame fills the caches
+  for (auto _ : state) scene.render();
+}
+BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+void BM_FrameBitmapsOnly(benchmark::State& state) {
+  Scene scene(false);
+  scene.render();
+  for (auto _ : state) scene.render();
+}
+BENCHMARK(BM_FrameBitmapsOnly)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+void BM_CairoDirect(benchmark::State& state) {
+  Scene scene(false);
+  for (auto _ : state) CairoBaseline::paint(*scene.frame, scene.baseline);
+}
+BENCHMARK(BM_CairoDirect)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+// Every text changes every frame: each is laid out and drawn again.
+void BM_FrameChangingTexts(benchmark::State& state) {
+  Scene scene;
+  scene.render();
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    for (auto& t : scene.texts) t->setText("スコア " + std::to_string(n));
+    scene.render();
+  }
+}
+BENCHMARK(BM_FrameChangingTexts)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The pictures leave the plain-copy path: scaled by 1.25 with smoothing, or turned 15 degrees.
+void BM_FrameScaledBitmaps(benchmark::State& state) {
+  Scene scene;
+  for (auto& b : scene.bitmaps) {
+    b->setScaleX(1.25);
+    b->setScaleY(1.25);
+  }
+  scene.render();
+  for (auto _ : state) scene.render();
+}
+BENCHMARK(BM_FrameScaledBitmaps)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_FrameRotatedBitmaps(benchmark::State& state) {
+  Scene scene;
+  for (auto& b : scene.bitmaps) b->setRotation(15);
+  scene.render();
+  for (auto _ : state) scene.render();
+}
+BENCHMARK(BM_FrameRotatedBitmaps)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Every picture shown at lightness -0.3 (controls shown as unavailable): coloured copies, cached.
+void BM_FrameDimmedBitmaps(benchmark::State& state) {
+  Scene scene;
+  ColorTransform dim;
+  dim.redMultiplier = dim.greenMultiplier = dim.blueMultiplier = 0.7;
+  for (auto& b : scene.bitmaps) b->setColorTransform(dim);
+  scene.render();
+  for (auto _ : state) scene.render();
+}
+BENCHMARK(BM_FrameDimmedBitmaps)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
