@@ -1,6 +1,7 @@
 #include "runtime/display/BitmapData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,11 @@ namespace {
 // Beyond this a picture is refused rather than risking a failed allocation mid-game.
 constexpr int kMaxSide = 16384;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
+
+std::uint64_t nextVersion() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
 
 inline std::uint32_t div255(std::uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
 
@@ -60,7 +66,7 @@ std::uint32_t BitmapData::unpremultiply(std::uint32_t p) {
 }
 
 BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fillColor)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), transparent_(transparent) {
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), transparent_(transparent), version_(nextVersion()) {
   if (width_ > kMaxSide || height_ > kMaxSide ||
       std::int64_t{width_} * height_ > kMaxPixels) {
     trace("[BitmapData] <ERROR> picture too large @ " + std::to_string(width) + " x " +
@@ -172,6 +178,6 @@ void BitmapData::dispose() {
   markChanged();
 }
 
-void BitmapData::markChanged() { ++version_; }
+void BitmapData::markChanged() { version_ = nextVersion(); }
 
 }  // namespace rt

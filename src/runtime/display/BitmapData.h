@@ -65,7 +65,8 @@ class BitmapData {
   void dispose();
   bool disposed() const { return disposed_; }
 
-  // Bumped by every change of the pixels; never goes back.
+  // Moves on with every change of the pixels, and is never the same for two pictures, so a
+  // cache that remembers (picture, version) cannot mistake a new picture for an old one.
   std::uint64_t version() const { return version_; }
 
   // Direct access for the renderer and the codecs. Whoever writes through pixels() calls
@@ -92,7 +93,7 @@ class BitmapData {
   int height_;
   bool transparent_;
   bool disposed_ = false;
-  std::uint64_t version_ = 1;
+  std::uint64_t version_;
   std::vector<std::uint32_t> pixels_;
   mutable std::unique_ptr<Attachment> attachment_;
 };

@@ -127,6 +127,7 @@ TEST(BitmapData, VersionCountsEveryChangeAndCloneIsIndependent) {
   EXPECT_EQ(b.version(), v) << "a fill that touches nothing changes nothing";
 
   auto c = b.clone();
+  EXPECT_NE(c->version(), b.version()) << "no two pictures share a version, so caches cannot mix them up";
   c->setPixel32(1, 1, 0xFF00FF00);
   EXPECT_EQ(b.getPixel32(1, 1), 0u);
   EXPECT_EQ(c->width(), 2);
