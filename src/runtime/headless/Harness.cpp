@@ -29,7 +29,9 @@ Harness::~Harness() {
   // Tear the app down while the trace is still captured.
   stage_.reset();
   Stage::reset();
+  // Leave a usable runtime behind: a fresh loop with a fresh stage stepping on it.
   Runtime::reset(true);
+  Stage::reset();
 }
 
 void Harness::step(int frames) {

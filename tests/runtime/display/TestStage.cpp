@@ -13,6 +13,7 @@ TestStage::TestStage(double fps) {
 TestStage::~TestStage() {
   Stage::reset();
   Runtime::reset(true);
+  Stage::reset();
 }
 
 void TestStage::step(int frames) {
