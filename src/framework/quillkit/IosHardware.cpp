@@ -1,0 +1,170 @@
+#include "framework/quillkit/IosHardware.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+// Identifier -> model key; newest models first.
+constexpr std::pair<std::string_view, std::string_view> kModels[] = {
+    {"iPhone15,3", IosHardware::iPhone_14_Pro_Max},
+    {"iPhone15,2", IosHardware::iPhone_14_Pro},
+    {"iPhone14,8", IosHardware::iPhone_14_Plus},
+    {"iPhone14,7", IosHardware::iPhone_14},
+    {"iPhone14,6", IosHardware::iPhone_SE_3rd},
+    {"iPhone14,5", IosHardware::iPhone_13},
+    {"iPhone14,4", IosHardware::iPhone_13_mini},
+    {"iPhone14,3", IosHardware::iPhone_13_Pro_Max},
+    {"iPhone14,2", IosHardware::iPhone_13_Pro},
+    {"iPhone13,4", IosHardware::iPhone_12_Pro_Max},
+    {"iPhone13,3", IosHardware::iPhone_12_Pro},
+    {"iPhone13,2", IosHardware::iPhone_12},
+    {"iPhone13,1", IosHardware::iPhone_12_mini},
+    {"iPhone12,8", IosHardware::iPhone_SE_2nd},
+    {"iPhone12,5", IosHardware::iPhone_11_Pro_Max},
+    {"iPhone12,3", IosHardware::iPhone_11_Pro},
+    {"iPhone12,1", IosHardware::iPhone_11},
+    {"iPhone11,8", IosHardware::iPhone_XR},
+    {"iPhone11,4", IosHardware::iPhone_XS_Max},
+    {"iPhone11,6", IosHardware::iPhone_XS_Max},
+    {"iPhone11,2", IosHardware::iPhone_XS},
+    {"iPhone10,3", IosHardware::iPhone_X},
+    {"iPhone10,6", IosHardware::iPhone_X},
+    {"iPhone10,2", IosHardware::iPhone_8_Plus},
+    {"iPhone10,5", IosHardware::iPhone_8_Plus},
+    {"iPhone10,1", IosHardware::iPhone_8},
+    {"iPhone10,4", IosHardware::iPhone_8},
+    {"iPhone9,2", IosHardware::iPhone_7_Plus},
+    {"iPhone9,4", IosHardware::iPhone_7_Plus},
+    {"iPhone9,1", IosHardware::iPhone_7},
+    {"iPhone9,3", IosHardware::iPhone_7},
+    {"iPhone8,4", IosHardware::iPhone_SE},
+    {"iPhone8,2", IosHardware::iPhone_6s_Plus},
+    {"iPhone8,1", IosHardware::iPhone_6s},
+    {"iPhone7,2", IosHardware::iPhone_6},
+    {"iPhone7,1", IosHardware::iPhone_6_Plus},
+    {"iPhone6,1", IosHardware::iPhone_5s},
+    {"iPhone6,2", IosHardware::iPhone_5s},
+    {"iPhone5,3", IosHardware::iPhone_5c},
+    {"iPhone5,4", IosHardware::iPhone_5c},
+    {"iPhone5,1", IosHardware::iPhone_5},
+    {"iPhone5,2", IosHardware::iPhone_5},
+    {"iPhone4,1", IosHardware::iPhone_4s},
+    {"iPhone3,1", IosHardware::iPhone_4},
+    {"iPhone3,2", IosHardware::iPhone_4},
+    {"iPhone3,3", IosHardware::iPhone_4},
+    {"iPhone2,1", IosHardware::iPhone_3GS},
+    {"iPhone1,2", IosHardware::iPhone_3G},
+    {"iPad14,5", IosHardware::iPad_Pro_129_6th},
+    {"iPad14,6", IosHardware::iPad_Pro_129_6th},
+    {"iPad14,3", IosHardware::iPad_Pro_11_4th},
+    {"iPad14,4", IosHardware::iPad_Pro_11_4th},
+    {"iPad14,1", IosHardware::iPad_mini_6th},
+    {"iPad14,2", IosHardware::iPad_mini_6th},
+    {"iPad13,18", IosHardware::iPad_10th},
+    {"iPad13,19", IosHardware::iPad_10th},
+    {"iPad13,16", IosHardware::iPad_Air_5th},
+    {"iPad13,17", IosHardware::iPad_Air_5th},
+    {"iPad13,8", IosHardware::iPad_Pro_129_5th},
+    {"iPad13,9", IosHardware::iPad_Pro_129_5th},
+    {"iPad13,10", IosHardware::iPad_Pro_129_5th},
+    {"iPad13,11", IosHardware::iPad_Pro_129_5th},
+    {"iPad13,4", IosHardware::iPad_Pro_11_3rd},
+    {"iPad13,5", IosHardware::iPad_Pro_11_3rd},
+    {"iPad13,6", IosHardware::iPad_Pro_11_3rd},
+    {"iPad13,7", IosHardware::iPad_Pro_11_3rd},
+    {"iPad13,1", IosHardware::iPad_Air_4th},
+    {"iPad13,2", IosHardware::iPad_Air_4th},
+    {"iPad12,1", IosHardware::iPad_9th},
+    {"iPad12,2", IosHardware::iPad_9th},
+    {"iPad11,6", IosHardware::iPad_8th},
+    {"iPad11,7", IosHardware::iPad_8th},
+    {"iPad11,3", IosHardware::iPad_Air_3rd},
+    {"iPad11,4", IosHardware::iPad_Air_3rd},
+    {"iPad11,1", IosHardware::iPad_mini_5th},
+    {"iPad11,2", IosHardware::iPad_mini_5th},
+    {"iPad8,11", IosHardware::iPad_Pro_129_4th},
+    {"iPad8,12", IosHardware::iPad_Pro_129_4th},
+    {"iPad8,9", IosHardware::iPad_Pro_11_2nd},
+    {"iPad8,10", IosHardware::iPad_Pro_11_2nd},
+    {"iPad8,5", IosHardware::iPad_Pro_129_3rd},
+    {"iPad8,6", IosHardware::iPad_Pro_129_3rd},
+    {"iPad8,7", IosHardware::iPad_Pro_129_3rd},
+    {"iPad8,8", IosHardware::iPad_Pro_129_3rd},
+    {"iPad8,1", IosHardware::iPad_Pro_11_1st},
+    {"iPad8,2", IosHardware::iPad_Pro_11_1st},
+    {"iPad8,3", IosHardware::iPad_Pro_11_1st},
+    {"iPad8,4", IosHardware::iPad_Pro_11_1st},
+    {"iPad7,11", IosHardware::iPad_7th},
+    {"iPad7,12", IosHardware::iPad_7th},
+    {"iPad7,5", IosHardware::iPad_6th},
+    {"iPad7,6", IosHardware::iPad_6th},
+    {"iPad7,3", IosHardware::iPad_Pro_105_1st},
+    {"iPad7,4", IosHardware::iPad_Pro_105_1st},
+    {"iPad7,1", IosHardware::iPad_Pro_129_2nd},
+    {"iPad7,2", IosHardware::iPad_Pro_129_2nd},
+    {"iPad6,11", IosHardware::iPad_5th},
+    {"iPad6,12", IosHardware::iPad_5th},
+    {"iPad6,7", IosHardware::iPad_Pro_129_1st},
+    {"iPad6,8", IosHardware::iPad_Pro_129_1st},
+    {"iPad6,3", IosHardware::iPad_Pro_97_1st},
+    {"iPad6,4", IosHardware::iPad_Pro_97_1st},
+    {"iPad5,3", IosHardware::iPad_Air_2},
+    {"iPad5,4", IosHardware::iPad_Air_2},
+    {"iPad5,1", IosHardware::iPad_mini_4},
+    {"iPad5,2", IosHardware::iPad_mini_4},
+    {"iPad4,7", IosHardware::iPad_mini_3},
+    {"iPad4,8", IosHardware::iPad_mini_3},
+    {"iPad4,9", IosHardware::iPad_mini_3},
+    {"iPad4,4", IosHardware::iPad_mini_2nd},
+    {"iPad4,5", IosHardware::iPad_mini_2nd},
+    {"iPad4,6", IosHardware::iPad_mini_2nd},
+    {"iPad4,1", IosHardware::iPad_Air_1st},
+    {"iPad4,2", IosHardware::iPad_Air_1st},
+    {"iPad4,3", IosHardware::iPad_Air_1st},
+    {"iPad3,4", IosHardware::iPad_4th},
+    {"iPad3,5", IosHardware::iPad_4th},
+    {"iPad3,6", IosHardware::iPad_4th},
+    {"iPad3,1", IosHardware::iPad_3rd},
+    {"iPad3,2", IosHardware::iPad_3rd},
+    {"iPad3,3", IosHardware::iPad_3rd},
+    {"iPad2,5", IosHardware::iPad_mini_1st},
+    {"iPad2,6", IosHardware::iPad_mini_1st},
+    {"iPad2,7", IosHardware::iPad_mini_1st},
+    {"iPad2,1", IosHardware::iPad_2},
+    {"iPad2,2", IosHardware::iPad_2},
+    {"iPad2,3", IosHardware::iPad_2},
+    {"iPad2,4", IosHardware::iPad_2},
+    {"iPad1,1", IosHardware::iPad_1st},
+};
+
+constexpr std::array<std::string_view, 19> kNotch = {
+    IosHardware::iPhone_X,          IosHardware::iPhone_XS,     IosHardware::iPhone_XS_Max,
+    IosHardware::iPhone_XR,         IosHardware::iPhone_11,     IosHardware::iPhone_11_Pro,
+    IosHardware::iPhone_11_Pro_Max, IosHardware::iPhone_12_mini, IosHardware::iPhone_12,
+    IosHardware::iPhone_12_Pro,     IosHardware::iPhone_12_Pro_Max, IosHardware::iPhone_13_mini,
+    IosHardware::iPhone_13,         IosHardware::iPhone_13_Pro, IosHardware::iPhone_13_Pro_Max,
+    IosHardware::iPhone_14,         IosHardware::iPhone_14_Plus, IosHardware::iPhone_14_Pro,
+    IosHardware::iPhone_14_Pro_Max,
+};
+
+constexpr std::array<std::string_view, 2> kDynamicIsland = {IosHardware::iPhone_14_Pro,
+                                                            IosHardware::iPhone_14_Pro_Max};
+
+}  // namespace
+
+std::string IosHardware::find(std::string_view identifier) {
+  for (const auto& [id, key] : kModels) {
+    if (id == identifier) return std::string(key);
+  }
+  return std::string(Unknown);
+}
+
+bool IosHardware::hasNotch(std::string_view modelKey) {
+  return std::find(kNotch.begin(), kNotch.end(), modelKey) != kNotch.end();
+}
+
+bool IosHardware::hasDynamicIsland(std::string_view modelKey) {
+  return std::find(kDynamicIsland.begin(), kDynamicIsland.end(), modelKey) != kDynamicIsland.end();
+}
