@@ -4,6 +4,8 @@
 // frame (no cached picture), pictures scaled, rotated, or coloured.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -117,6 +119,35 @@ void BM_CairoDirect(benchmark::State& state) {
   for (auto _ : state) CairoBaseline::paint(*scene.frame, scene.baseline);
 }
 BENCHMARK(BM_CairoDirect)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+// The frame and the yardstick in turns, so that load from elsewhere on the machine falls on both:
+// reports the median of each (ms) and the ratio of the medians.
+void BM_FrameVsCairoDirect(benchmark::State& state) {
+  Scene scene;
+  // The same 200 pictures at the same places, into a frame of the same size.
+  BitmapData directFrame(scene.frame->width(), scene.frame->height(), false, 0);
+  scene.render();
+  std::vector<double> frame, yardstick;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    scene.render();
+    auto t1 = Clock::now();
+    CairoBaseline::paint(directFrame, scene.baseline);
+    auto t2 = Clock::now();
+    frame.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    yardstick.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  double f = median(frame), d = median(yardstick);
+  state.counters["frame_ms"] = f;
+  state.counters["cairo_ms"] = d;
+  state.counters["ratio"] = f / d;
+}
+BENCHMARK(BM_FrameVsCairoDirect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Every text changes every frame: each is laid out and drawn again.
 void BM_FrameChangingTexts(benchmark::State& state) {
