@@ -75,6 +75,10 @@ void DesktopRunner::handleEvents() {
           case SDL_WINDOWEVENT_RESIZED:
             window_->updateSize(stage_);
             break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            // A paused app draws no frames; show the last one again where the desktop wiped it.
+            if (frame_) window_->present(stage_, *frame_);
+            break;
           default:
             break;
         }
