@@ -71,6 +71,7 @@ struct Entry {
 struct Walk {
   cairo_t* cr;
   Matrix spaceToDevice;  // the tree's stage space to device pixels, for masks anywhere
+  const BitmapData* target;
   bool forceSmooth = false;
   bool maskMode = false;  // drawing a mask: coverage only, colours ignored
 };
@@ -293,6 +294,13 @@ void Renderer::Impl::picture(Walk& w, Entry* e, const BitmapData& pic, const Mat
       src = scratch.get();
     }
   }
+  // A picture drawn into itself (a bitmap inside the drawn tree shows the target) is read from a
+  // copy, as the runtime reads the pixels as they were before the draw.
+  std::unique_ptr<BitmapData> selfCopy;
+  if (src == w.target) {
+    selfCopy = src->clone();
+    src = selfCopy.get();
+  }
   cairo_surface_t* s = PictureSurface::of(*src);
   if (s == nullptr) return;
   cairo_t* cr = w.cr;
@@ -358,7 +366,7 @@ void Renderer::renderStage(const Stage& stage, BitmapData& frame, double scale) 
 
   Rectangle vis = stage.visibleArea();
   Matrix base{scale, 0, 0, scale, -vis.x * scale, -vis.y * scale};
-  Walk w{cr, base};
+  Walk w{cr, base, &frame};
   ColorMatrix identity;
   for (const auto& child : stage.children()) {
     if (child) impl_->node(w, *child, base, identity);
@@ -380,7 +388,7 @@ void Renderer::draw(BitmapData& target, const DisplayObject& source, const Matri
     cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
     cairo_clip(cr);
   }
-  Walk w{cr, source.concatenatedMatrix().inverted().concat(matrix), smoothing};
+  Walk w{cr, source.concatenatedMatrix().inverted().concat(matrix), &target, smoothing};
   ColorMatrix color = colorTransform ? ColorMatrix::fromTransform(*colorTransform) : ColorMatrix();
   impl_->node(w, source, matrix, color, true);
   cairo_destroy(cr);
@@ -391,18 +399,12 @@ void Renderer::draw(BitmapData& target, const BitmapData& source, const Matrix& 
                     const ColorTransform* colorTransform, const Rectangle* clip, bool smoothing) {
   cairo_surface_t* s = PictureSurface::target(target);
   if (s == nullptr || source.width() == 0 || source.height() == 0) return;
-  if (&target == &source) {
-    // Drawing a picture into itself: draw a copy.
-    auto copy = source.clone();
-    draw(target, *copy, matrix, colorTransform, clip, smoothing);
-    return;
-  }
   cairo_t* cr = cairo_create(s);
   if (clip != nullptr) {
     cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
     cairo_clip(cr);
   }
-  Walk w{cr, Matrix{}, smoothing};
+  Walk w{cr, Matrix{}, &target, smoothing};
   ColorMatrix color = colorTransform ? ColorMatrix::fromTransform(*colorTransform) : ColorMatrix();
   // No cache entry: a picture drawn into a picture is a one-off.
   impl_->picture(w, nullptr, source, matrix, color, smoothing, false);

@@ -375,3 +375,15 @@ TEST(RendererRules, StageShowsItsVisibleAreaOnBlack) {
   stage.removeChildren();
   stage.setScreenSize(640, 1120);
 }
+
+TEST(RendererRules, APictureDrawnIntoItselfReadsItsOldPixels) {
+  auto pic = std::make_shared<BitmapData>(4, 1, true, 0);
+  const std::uint32_t px[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  for (int x = 0; x < 4; ++x) pic->setPixel32(x, 0, px[x]);
+  auto holder = std::make_shared<Sprite>();
+  holder->addChild(std::make_shared<Bitmap>(pic));
+  Renderer::get().draw(*pic, *holder, Matrix::translation(1, 0));
+  for (int x = 1; x < 4; ++x) EXPECT_EQ(pic->getPixel32(x, 0), px[x - 1]) << x;
+  Renderer::get().draw(*pic, *pic, Matrix::translation(1, 0));
+  EXPECT_EQ(pic->getPixel32(3, 0), px[1]);
+}
