@@ -225,23 +225,51 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
 
   Entry* e = entryFor(obj);
   if (e == nullptr || pw * ph > static_cast<double>(kMaxCachedPixels)) {
-    // Uncacheable: paint the paths straight, colour map and all.
+    // Not kept (too large, or no owner to key it by): painted from its paths each time.
     cairo_t* cr = w.cr;
-    cairo_save(cr);
-    cairo_matrix_t m = toCairo(world);
-    cairo_set_matrix(cr, &m);
-    if (!w.maskMode && !color.isIdentity()) {
-      // Rare (a huge coloured drawing): colour through a group.
-      cairo_push_group(cr);
-      if (g) ShapePainter::paint(cr, *g, rs);
-      else TextPainter::paint(cr, *t, rs);
-      cairo_pop_group_to_source(cr);
-      cairo_paint_with_alpha(cr, color.isAlphaOnly() ? color.alphaScale() : 1.0);
-    } else {
-      if (g) ShapePainter::paint(cr, *g, rs);
-      else TextPainter::paint(cr, *t, rs);
+    auto paintPaths = [&](cairo_t* c) {
+      if (g) ShapePainter::paint(c, *g, rs);
+      else TextPainter::paint(c, *t, rs);
+    };
+    if (w.maskMode || color.isAlphaOnly()) {
+      cairo_save(cr);
+      cairo_matrix_t m = toCairo(world);
+      cairo_set_matrix(cr, &m);
+      if (!w.maskMode && color.alphaScale() < 1) {
+        cairo_push_group(cr);
+        paintPaths(cr);
+        cairo_pop_group_to_source(cr);
+        cairo_identity_matrix(cr);
+        cairo_paint_with_alpha(cr, color.alphaScale());
+      } else {
+        paintPaths(cr);
+      }
+      cairo_restore(cr);
+      return;
     }
+    // Coloured: drawn into a scratch picture of the visible part, coloured, then laid down.
+    Rectangle shown = world.transformBounds(local);
+    double x1, y1, x2, y2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     cairo_restore(cr);
+    Rectangle part = shown.intersection(Rectangle{x1, y1, x2 - x1, y2 - y1});
+    if (part.isEmpty()) return;
+    const double px = std::floor(part.x), py = std::floor(part.y);
+    BitmapData scratch(static_cast<int>(std::ceil(part.right()) - px), static_cast<int>(std::ceil(part.bottom()) - py),
+                       true, 0);
+    if (cairo_surface_t* s = PictureSurface::target(scratch)) {
+      cairo_t* c = cairo_create(s);
+      cairo_matrix_t m = toCairo(world.concat(Matrix::translation(-px, -py)));
+      cairo_set_matrix(c, &m);
+      paintPaths(c);
+      cairo_destroy(c);
+      PictureSurface::finishDrawing(scratch);
+      BitmapData colored(scratch.width(), scratch.height(), true, 0);
+      color.apply(scratch, colored);
+      picture(w, nullptr, colored, Matrix::translation(px, py), ColorMatrix(), false, false);
+    }
     return;
   }
 

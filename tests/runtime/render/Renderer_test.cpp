@@ -387,3 +387,25 @@ TEST(RendererRules, APictureDrawnIntoItselfReadsItsOldPixels) {
   Renderer::get().draw(*pic, *pic, Matrix::translation(1, 0));
   EXPECT_EQ(pic->getPixel32(3, 0), px[1]);
 }
+
+TEST(RendererRules, DrawingsTooLargeToKeepStillTakeTheirColour) {
+  struct Case {
+    double alpha;
+    ColorTransform ct;
+    const char* why;
+  } cases[] = {
+      {1, lightness(-0.5), "lightness through the scratch picture"},
+      {0.5, ColorTransform{}, "alpha alone as a paint alpha"},
+  };
+  for (const auto& c : cases) {
+    auto root = std::make_shared<Sprite>();
+    auto huge = rect(-1500, -1500, 3000, 3000, 0xFF0000);  // 9 million pixels: never cached
+    huge->setColorTransform(c.ct);
+    huge->setAlpha(c.alpha);
+    root->addChild(huge);
+    auto out = drawn(*root, 8, 8, 0x000000);
+    std::uint32_t p = out->getPixel32(4, 4);
+    EXPECT_NEAR(channel(p, 16), 0x80, 1) << c.why;
+    EXPECT_EQ(channel(p, 8), 0) << c.why;
+  }
+}
