@@ -1,5 +1,6 @@
 #include "runtime/core/Value.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/core/NumberText.h"
@@ -59,10 +60,7 @@ double Value::toNumber() const {
   }
 }
 
-std::int32_t Value::toInt() const {
-  if (isInteger()) return std::get<std::int32_t>(v_);
-  return toInt32(toNumber());
-}
+std::int32_t Value::convertToInt() const { return toInt32(toNumber()); }
 
 std::uint32_t Value::toUint() const {
   if (isInteger()) return static_cast<std::uint32_t>(std::get<std::int32_t>(v_));
@@ -198,6 +196,11 @@ bool deepEqualsImpl(const Value& a, const Value& b, bool numericKindsEqual, int 
     return true;
   }
   if (a.isBytes()) return a.bytes()->data == b.bytes()->data;
+  if (a.isDate()) {
+    // Invalid dates (NaN) are alike, as NaN numbers are above.
+    const double x = a.date().ms, y = b.date().ms;
+    return x == y || (std::isnan(x) && std::isnan(y));
+  }
   return a.strictEquals(b);
 }
 
@@ -257,26 +260,48 @@ ArrayPtr Array::make(std::initializer_list<Value> items) {
   return a;
 }
 
-void Array::setLength(std::size_t length) {
-  items_.resize(length);
-  present_.resize(length, false);
+void Array::makeHoles() {
+  if (!present_.empty()) return;
+  present_.reserve(items_.capacity());
+  present_.assign(items_.size(), 1);
 }
 
-Value Array::get(std::size_t i) const { return i < items_.size() && present_[i] ? items_[i] : Value(); }
+void Array::setLength(std::size_t length) {
+  if (length > items_.size()) {
+    makeHoles();
+    present_.resize(length, 0);
+  } else if (!present_.empty()) {
+    present_.resize(length);
+  }
+  items_.resize(length);
+}
 
-bool Array::has(std::size_t i) const { return i < items_.size() && present_[i]; }
+void Array::reserve(std::size_t length) {
+  items_.reserve(length);
+  if (!present_.empty()) present_.reserve(length);
+}
 
-void Array::set(std::size_t i, Value v) {
+Value Array::get(std::size_t i) const { return has(i) ? items_[i] : Value(); }
+
+std::size_t Array::denseLength() const {
+  if (present_.empty()) return items_.size();
+  return static_cast<std::size_t>(std::find(present_.begin(), present_.end(), 0) - present_.begin());
+}
+
+const Value& Array::hole() {
+  static const Value kHole;
+  return kHole;
+}
+
+void Array::setAt(std::size_t i, Value v) {
   if (i > kMaxIndex) {
     named_.set(std::to_string(i), std::move(v));
     return;
   }
   if (i >= items_.size()) setLength(i + 1);
   items_[i] = std::move(v);
-  present_[i] = true;
+  if (!present_.empty()) present_[i] = 1;
 }
-
-void Array::push(Value v) { set(items_.size(), std::move(v)); }
 
 Value Array::pop() {
   if (items_.empty()) return {};
@@ -287,8 +312,9 @@ Value Array::pop() {
 
 void Array::removeAt(std::size_t i) {
   if (i < items_.size()) {
+    makeHoles();
     items_[i] = Value();
-    present_[i] = false;
+    present_[i] = 0;
   }
 }
 

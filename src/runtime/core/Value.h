@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -93,7 +94,7 @@ class Value {
   // Conversions, never throwing.
   bool toBoolean() const;
   double toNumber() const;
-  std::int32_t toInt() const;
+  std::int32_t toInt() const { return isInteger() ? std::get<std::int32_t>(v_) : convertToInt(); }
   std::uint32_t toUint() const;
   std::string toText() const;
 
@@ -124,6 +125,8 @@ class Value {
   static const char* kindName(Kind k);
 
  private:
+  std::int32_t convertToInt() const;
+
   using Storage = std::variant<std::monostate, Null, bool, std::int32_t, double, std::string, ArrayPtr,
                                ObjectPtr, Date, BytesPtr>;
   Storage v_;
@@ -165,7 +168,7 @@ class Object {
 class Array {
  public:
   Array() = default;
-  explicit Array(std::size_t length) : items_(length), present_(length, false) {}
+  explicit Array(std::size_t length) : items_(length), present_(length, 0) {}
 
   static ArrayPtr make() { return std::make_shared<Array>(); }
   static ArrayPtr make(std::initializer_list<Value> items);
@@ -173,10 +176,31 @@ class Array {
 
   std::size_t length() const { return items_.size(); }
   void setLength(std::size_t length);
+  void reserve(std::size_t length);  // room for elements to come; the length is unchanged
   Value get(std::size_t i) const;  // undefined for a hole or past the end
-  bool has(std::size_t i) const;   // false for a hole or past the end
-  void set(std::size_t i, Value v);  // grows with holes as needed
-  void push(Value v);
+  // As get, without a copy (for serialising, which visits every element).
+  const Value& at(std::size_t i) const { return has(i) ? items_[i] : hole(); }
+  // Every slot of the dense part (holes read as undefined), and how many lead up to the first hole.
+  std::span<const Value> slots() const { return items_; }
+  std::size_t denseLength() const;
+  // False for a hole or past the end.
+  bool has(std::size_t i) const { return i < items_.size() && (present_.empty() || present_[i]); }
+  // Grows with holes as needed. Appending, what building and reading arrays mostly do, stays inline.
+  void set(std::size_t i, Value v) {
+    if (i == items_.size() && i <= kMaxIndex) {
+      items_.push_back(std::move(v));
+      if (!present_.empty()) present_.push_back(1);
+    } else {
+      setAt(i, std::move(v));
+    }
+  }
+  void push(Value v) { set(items_.size(), std::move(v)); }
+  // Appends an element made in place from `args` (what a Value is made from).
+  template <typename... Args>
+  void emplace(Args&&... args) {
+    items_.emplace_back(std::forward<Args>(args)...);
+    if (!present_.empty()) present_.push_back(1);
+  }
   Value pop();
   void removeAt(std::size_t i);  // leaves a hole ("delete a[i]")
   void clear();
@@ -193,8 +217,14 @@ class Array {
   static bool parseIndex(std::string_view key, std::size_t& index);
 
  private:
+  static const Value& hole();
+  void setAt(std::size_t i, Value v);
+  void makeHoles();
   std::vector<Value> items_;
-  std::vector<bool> present_;
+  // 1 where set, 0 for a hole; empty while the array has no hole, which most never have (one
+  // allocation less per array, and nothing to keep up on append). Bytes, not bits: checked for
+  // every element read or written.
+  std::vector<std::uint8_t> present_;
   Object named_;
 };
 
