@@ -133,6 +133,34 @@ TEST_F(StageArt, PlacesSitWherePartPicturesAreCentred) {
   }
 }
 
+TEST_F(StageArt, TheFinishedObjectStartsAsItsGalleryPicture) {
+  // The gallery swaps the finished object's picture for its clip when it starts to play, and the
+  // puzzle shows the clip on frame 1 before it plays: frame 1 must look like the picture.
+  for (const Stage& st : stages()) {
+    if (st.world == 7) continue;
+    SCOPED_TRACE(st.key);
+    auto clear = clip("clear_" + st.key);
+    const auto pic = lib.tryPicture("view_" + st.key + "_3");
+    ASSERT_TRUE(clear && pic);
+    clear->gotoAndStop(1);
+    for (int k = 1; k <= 4; ++k) {
+      if (auto* a = clear->child<rt::MovieClip>("_anim" + std::to_string(k))) a->gotoAndStop(1);
+    }
+    clear->getChildByName("_haikei")->setVisible(false);
+    // both drawn with the object's bottom centre at the picture's bottom centre
+    rt::BitmapData drawn(pic->width(), pic->height(), true, 0);
+    rt::Renderer::get().draw(drawn, *clear, rt::Matrix{1, 0, 0, 1, pic->width() / 2.0, double(pic->height())});
+    int differ = 0;
+    for (int y = 0; y < pic->height(); y += 2) {
+      for (int x = 0; x < pic->width(); x += 2) {
+        const int a = drawn.getPixel32(x, y) >> 24, b = pic->getPixel32(x, y) >> 24;
+        differ += std::abs(a - b) > 96;
+      }
+    }
+    EXPECT_LT(differ, pic->width() * pic->height() / 4 / 100) << differ << " of the sampled pixels differ";
+  }
+}
+
 TEST_F(StageArt, EveryPictureFileDrawsAtItsStatedSize) {
   std::set<std::string> files;
   for (const std::string& name : lib.symbolNames()) {

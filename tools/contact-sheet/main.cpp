@@ -1,6 +1,7 @@
-// contact-sheet [OUT_DIR] [--scale S]
+// contact-sheet [OUT_DIR] [--scale S] [--frame F]
 // Draws the content of every world for review: one PNG per world ("world_1.png" .. "world_7.png"
-// in OUT_DIR, default "contact-sheets"), one row per stage with its finished object, its
+// in OUT_DIR, default "contact-sheets"), one row per stage with its finished object (at rest, or
+// on frame F of its clip, its moving parts on theirs), its
 // assembly guide and its strip of parts wrapped into lines, all drawn by the game's renderer
 // from the art library. Exits 1 when a stage's art is missing.
 #include <algorithm>
@@ -55,14 +56,17 @@ rt::Rectangle stripBox(rt::DisplayObject& strip) { return strip.getBounds(&strip
 int main(int argc, char** argv) {
   fs::path out = "contact-sheets";
   double scale = 0.5;
+  int frame = 0;  // 0: the finished object at rest
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--scale" && i + 1 < argc) {
       scale = std::atof(argv[++i]);
+    } else if (a == "--frame" && i + 1 < argc) {
+      frame = std::atoi(argv[++i]);
     } else if (!a.empty() && a[0] != '-') {
       out = a;
     } else {
-      std::cerr << "usage: contact-sheet [OUT_DIR] [--scale S]\n";
+      std::cerr << "usage: contact-sheet [OUT_DIR] [--scale S] [--frame F]\n";
       return 2;
     }
   }
@@ -97,7 +101,15 @@ int main(int argc, char** argv) {
         continue;
       }
       // the object at rest, without the puzzle's glow; the assembly with only its guide
-      r.object->gotoAndStop(r.object->totalFrames());
+      if (frame > 0) {
+        // the clip and its moving parts on frame F, as the game plays them together
+        r.object->gotoAndStop(frame);
+        for (int k = 1; k <= 4; ++k) {
+          if (auto* a = r.object->child<rt::MovieClip>("_anim" + std::to_string(k))) a->gotoAndStop((frame - 1) % a->totalFrames() + 1);
+        }
+      } else {
+        r.object->gotoAndStop(r.object->totalFrames());
+      }
       if (auto* h = r.object->getChildByName("_haikei")) h->setVisible(false);
       for (int i = 0; i < r.guide->numChildren(); ++i) {
         auto* c = r.guide->getChildAt(i);

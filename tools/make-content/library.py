@@ -53,17 +53,20 @@ def bounce_keys():
     ]
 
 
-def motion_keys(motion, amp):
+def motion_keys(motion, amp, y=0):
+    """Keys of a moving group's pivot child, which stands at height y."""
     if motion == "spin":
         return 24, [{"frame": 1, "rotation": 0, "tween": True}, {"frame": 24, "rotation": 345}]
     if motion == "sway":
-        return 24, [{"frame": 1, "rotation": -amp, "tween": True, "ease": "inOut"},
-                    {"frame": 12, "rotation": amp, "tween": True, "ease": "inOut"},
-                    {"frame": 24, "rotation": -amp * 0.9}]
+        # from rest, so that frame 1 of the finished object is its still picture
+        return 24, [{"frame": 1, "rotation": 0, "tween": True, "ease": "out"},
+                    {"frame": 7, "rotation": amp, "tween": True, "ease": "inOut"},
+                    {"frame": 19, "rotation": -amp, "tween": True, "ease": "in"},
+                    {"frame": 24, "rotation": _r(-amp * 0.2)}]
     if motion == "bob":
-        return 24, [{"frame": 1, "y": 0, "tween": True, "ease": "inOut"},
-                    {"frame": 12, "y": -amp, "tween": True, "ease": "inOut"},
-                    {"frame": 24, "y": -amp * 0.05}]
+        return 24, [{"frame": 1, "y": _r(y), "tween": True, "ease": "inOut"},
+                    {"frame": 12, "y": _r(y - amp), "tween": True, "ease": "inOut"},
+                    {"frame": 24, "y": _r(y - amp * 0.05)}]
     raise ValueError("unknown motion %r" % motion)
 
 
@@ -222,7 +225,7 @@ class StageArt:
                 self.pic(name, "anim_%d.svg" % (what + 1), pictures.object_svg(parts, box),
                          box[2] - box[0], box[3] - box[1])
                 px, py = a.get("pivot", [(box[0] + box[2]) / 2, (box[1] + box[3]) / 2])
-                frames, keys = motion_keys(a["motion"], a.get("amp", 8))
+                frames, keys = motion_keys(a["motion"], a.get("amp", 8), py - oy)
                 children.append({"name": "_anim%d" % (what + 1), "keys": bounce_keys(), "clip": {
                     "frames": frames, "children": [{"x": _r(px - ox), "y": _r(py - oy), "keys": keys, "clip": {
                         "children": [{"symbol": name, "x": _r(box[0] - px), "y": _r(box[1] - py)}]}}]}})
