@@ -1,5 +1,8 @@
 #include "runtime/headless/Harness.h"
 
+#include "runtime/render/FrameShot.h"
+#include "runtime/render/Renderer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +26,10 @@ Harness::Harness(double fps) : trace_(std::make_unique<TraceCapture>()) {
   stage_->setScreenSize(static_cast<int>(Stage::kDesignWidth), static_cast<int>(Stage::kDesignHeight));
   stage_->setScaleMode(ScaleMode::ShowAll);
   Runtime::get().loop().setFrameRate(fps);
+  // Headless runs draw with the real renderer: it decodes the library's pictures, measures texts
+  // and saves frames.
+  Renderer::get();
+  if (!frameSaver()) frameSaver() = &FrameShot::save;
 }
 
 Harness::~Harness() {
