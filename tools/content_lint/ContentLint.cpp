@@ -1,5 +1,7 @@
 #include "ContentLint.h"
 
+#include "KeyEconomy.h"
+
 #include <algorithm>
 #include <functional>
 #include <random>
@@ -123,6 +125,11 @@ std::vector<std::string> ContentLint::run() {
     }
     checkStage(tables, wholeOf(w), wholeOf(s));
   }
+  // No order of unlocking and clearing may leave the player without the key the next stage needs.
+  // Only the stages the table lists take part: a missing row reads as the header's cells.
+  auto stages = KeyEconomy::read(tables);
+  std::erase_if(stages, [&](const KeyEconomy::Stage& st) { return !seen.count(st.key); });
+  for (const auto& line : KeyEconomy::check(stages)) report("keys", line);
   return problems_;
 }
 
