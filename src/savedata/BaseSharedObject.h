@@ -37,8 +37,17 @@ class BaseSharedObject {
     return nullptr;
   }
   static std::shared_ptr<BaseSharedObject> getInstance() { return nullptr; }
+  // Store-package, read-only: free bytes where the store writes, its version and description.
+  static double spaceAvailable() { return -1; }
+  static std::optional<std::string> version() { return std::nullopt; }
+  static std::optional<std::string> description() { return std::nullopt; }
+  // Store-package: closes the store of that name.
+  static void close(std::string_view fileName) {}
 
-  // Answers whether the save was written; false when it is refused or fails.
+  // The overridable operations, in the interface's order.
+
+  // Answers whether the save was written; false when it is refused or fails. The write has
+  // finished when it returns.
   virtual bool flush() { return false; }
 
   // Data-migration transfer (the SQLite store); the other stores never call back.
@@ -46,14 +55,7 @@ class BaseSharedObject {
   virtual void sendSaveData(SaveDataCallback res_func) {}
   virtual void getSaveData(std::string_view savekey, std::string_view rand_id, ResultCallback res_func) {}
 
-  virtual bool isDebug() { return false; }
-
-  // Store-package operations: for the stores, the scene controller and the system services only.
-  static double spaceAvailable() { return -1; }
-  static std::optional<std::string> version() { return std::nullopt; }
-  static std::optional<std::string> description() { return std::nullopt; }
-  static void close(std::string_view fileName) {}
-
+  // Store-package operations (for the stores, the scene controller and the system services only).
   virtual void backupEXE() {}
   virtual void selectActionMaster(std::string_view sql, rt::ArrayPtr param = nullptr) {}
   virtual void selectAction(std::string_view sql, rt::ArrayPtr param = nullptr) {}
@@ -71,8 +73,14 @@ class BaseSharedObject {
   virtual void updateAction(std::string_view table, const rt::ObjectPtr& data, std::string_view where,
                             rt::ArrayPtr param = nullptr) {}
   virtual void insertAction(std::string_view table, const rt::ObjectPtr& data) {}
+
+  virtual bool isDebug() { return false; }
+
+  // Store-package operations again.
   // Byte size of the store's files; -1 when the store does not know.
   virtual double size() { return -1; }
+  // Shows the store's error dialog.
   virtual void viewAlertMessage() {}
+  // Empties the store and sets it up afresh.
   virtual void clear() {}
 };

@@ -1,0 +1,648 @@
+#include "savedata/MyFileObject.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "framework/Main.h"
+#include "framework/quillkit/Log.h"
+#include "runtime/core/Amf3.h"
+#include "runtime/core/Event.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/display/PointerEvent.h"
+#include "runtime/display/Stage.h"
+#include "runtime/platform/FileError.h"
+#include "runtime/platform/FileStream.h"
+#include "runtime/platform/SharedObject.h"
+#include "savedata/MfoAlertDialog.h"
+#include "savedata/ReplaceFile.h"
+
+std::map<std::string, std::shared_ptr<MyFileObject>, std::less<>> MyFileObject::instances;
+std::unique_ptr<rt::FileStream> MyFileObject::STREAM;
+bool MyFileObject::LESS_MEMORY_FLG = false;
+int MyFileObject::ERROR_FLG = 0;
+int MyFileObject::ALERT_FLG = 0;
+int MyFileObject::RESET_DIALOG_FLG = 0;
+double MyFileObject::_spaceAvailable = 0;
+
+namespace {
+
+constexpr std::string_view kIterator = "savelastIterator";
+constexpr std::string_view kVersionStamp = "used_mfo_version_no_logx";
+constexpr std::string_view kConvertedFlag = "oldSharedObjectDataConvertedFlg";
+// Listener priorities around the lifecycle handlers (priority 0) on the same stage.
+constexpr int kFirstOnDeactivate = 999999;
+constexpr int kLastOnDeactivate = -999999;
+constexpr int kBeforeActivate = 99;
+constexpr int kOnExiting = 999999;
+
+rt::ObjectPtr freshMap() { return rt::Object::make({{std::string(kIterator), 1}}); }
+
+int generationOf(const rt::ObjectPtr& map) { return map ? map->get(kIterator).toInt() : 0; }
+
+// writeInData: the copy rule for every key the store copies from one map into another. Arrays
+// are copied element by element at every depth (holes stay holes); numbers and texts are values
+// anyway; nothing becomes null; Booleans, nested maps, dates and byte arrays are taken over as
+// the same value.
+rt::Value writeInData(const rt::Value& v) {
+  switch (v.kind()) {
+    case rt::Value::Kind::Array: {
+      const rt::Array& from = *v.array();
+      auto to = rt::Array::ofLength(from.length());
+      for (std::size_t i = 0; i < from.length(); ++i) {
+        if (from.has(i)) to->set(i, writeInData(from.at(i)));
+      }
+      // Named keys of an array are data too; they are kept rather than dropped.
+      for (const auto& [key, value] : from.named().entries()) to->setKey(key, writeInData(value));
+      return rt::Value(to);
+    }
+    case rt::Value::Kind::Undefined:
+    case rt::Value::Kind::Null:
+      return rt::Value::null();
+    default:
+      return v;
+  }
+}
+
+void copyKeysOver(const rt::Object& from, rt::Object& to) {
+  for (const auto& [key, value] : from.entries()) to.set(key, writeInData(value));
+}
+
+// clone: a deep copy through the stored form, so that nothing of the copy is shared.
+rt::ObjectPtr clone(const rt::ObjectPtr& map) {
+  return rt::amf3Decode(rt::amf3Encode(rt::Value(map))).object();
+}
+
+int readErrorKind(const rt::FileError& e) {
+  switch (e.kind()) {
+    case rt::FileErrorKind::EndOfFile: return MyFileObject::ERROR_TYPE_READ_EOF;
+    case rt::FileErrorKind::Io: return MyFileObject::ERROR_TYPE_READ_IO;
+    default: return MyFileObject::ERROR_TYPE_READ_DEF;
+  }
+}
+
+bool validStoreName(std::string_view name) {
+  if (name.empty() || name.size() > 120 || name.front() == '.') return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- class level ---
+
+std::shared_ptr<MyFileObject> MyFileObject::getLocal(std::string_view appPrefix, rt::ArrayPtr, std::string_view) {
+  if (auto it = instances.find(appPrefix); it != instances.end()) return it->second;
+  if (!validStoreName(appPrefix)) throw std::invalid_argument("bad save store name: " + std::string(appPrefix));
+  auto store = std::make_shared<MyFileObject>(std::string(appPrefix), PrivateLockClass());
+  // Registered before the load, so that the dialog's reset (deleteALL) can reach this store.
+  instances[store->fileName] = store;
+  try {
+    store->load();
+  } catch (const std::exception& e) {
+    // Nothing in the load should raise; if something does, save nothing over files this run
+    // could not make sense of.
+    Log::logError("MyFileObject", "getLocal() @ the load of " + store->fileName + " failed: " + e.what());
+    LESS_MEMORY_FLG = true;
+    store->data = rt::Object::make();
+  }
+  return store;
+}
+
+void MyFileObject::close(std::string_view fileName) {
+  auto it = instances.find(fileName);
+  if (it == instances.end()) return;
+  std::shared_ptr<MyFileObject> store = it->second;
+  instances.erase(it);
+  if (store->CLOSED_FLG) return;
+  if (rt::Stage* stage = store->SWF_STAGE.get()) {
+    for (rt::ListenerId id : store->stageListeners_) stage->removeEventListener(id);
+  }
+  store->stageListeners_.clear();
+  store->data = rt::Object::make();
+  store->main.reset();
+  store->SWF_STAGE.reset();
+  store->seco_.reset();
+  store->CLOSED_FLG = 1;
+}
+
+void MyFileObject::test_NewRun() {
+  for (auto& [name, store] : instances) {
+    if (rt::Stage* stage = store->SWF_STAGE.get()) {
+      for (rt::ListenerId id : store->stageListeners_) stage->removeEventListener(id);
+    }
+    store->stageListeners_.clear();
+    if (auto d = store->alertDialog) {
+      if (auto* parent = d->parent()) parent->removeChild(d.get());
+    }
+  }
+  instances.clear();
+  STREAM.reset();
+  LESS_MEMORY_FLG = false;
+  ERROR_FLG = 0;
+  ALERT_FLG = 0;
+  RESET_DIALOG_FLG = 0;
+  _spaceAvailable = 0;
+}
+
+MyFileObject::MyFileObject(std::string name, PrivateLockClass) : fileName(std::move(name)) {}
+
+MyFileObject::~MyFileObject() = default;
+
+rt::File MyFileObject::primaryFile() const { return rt::File::appStorage(fileName + "_prim"); }
+rt::File MyFileObject::masterFile() const { return rt::File::appStorage(fileName + "_master"); }
+rt::File MyFileObject::errorLogFile() const { return rt::File::appStorage(fileName + "_errorlog"); }
+rt::File MyFileObject::reserveFile(int n) const { return rt::File::appStorage(fileName + "_reserve" + std::to_string(n)); }
+
+// --- load ---
+
+void MyFileObject::load() {
+  if (!STREAM) STREAM = std::make_unique<rt::FileStream>();
+  if (LESS_MEMORY_FLG) {
+    // Storage already failed in this run: touch nothing.
+    data = rt::Object::make();
+    return;
+  }
+  // A leftover of a primary write that a crash cut short; the primary itself is intact.
+  deleteQuietly(replacementFileOf(primaryFile()));
+  if (masterFile().exists()) {
+    loadWithMarker();
+  } else {
+    loadWithoutMarker();
+  }
+  if (!DENY_FLG && !LESS_MEMORY_FLG) {
+    importLegacy();
+    loadReserveData();
+  }
+  attachToStage();
+  if (ERROR_FLG || LESS_MEMORY_FLG) viewAlertMessage();
+  MASSDATA_WRITE_COUNT_LOG = "ダミーデータ書き込み回数：" + std::to_string(data->get("create_num").toInt()) + "回";
+}
+
+void MyFileObject::loadWithMarker() { chooseBetween(loadPrimaryData(), loadSecondaryData(), false); }
+
+void MyFileObject::chooseBetween(const CopyRead& prim, const CopyRead& seco, bool rewriteMarker) {
+  prim_data = prim.map ? prim.map : rt::Object::make();
+  seco_data = seco.map ? seco.map : rt::Object::make();
+  rt::ObjectPtr taken;
+  int rewrite = 0;  // 1 primary, 2 secondary
+  if (prim.map && seco.map) {
+    const int gp = generationOf(prim.map);
+    const int gs = generationOf(seco.map);
+    // A tie goes to the secondary copy; the other is rewritten only when far behind.
+    if (gp > gs) {
+      taken = prim.map;
+      if (gs < gp - 5) rewrite = 2;
+    } else {
+      taken = seco.map;
+      if (gp < gs - 5) rewrite = 1;
+    }
+    FILE_STATUS = READ_SUCCESS;
+  } else if (prim.map) {
+    taken = prim.map;
+    rewrite = 2;
+    FILE_STATUS = READ_PRIM_ONLY;
+  } else if (seco.map) {
+    taken = seco.map;
+    rewrite = 1;
+    FILE_STATUS = READ_SECO_ONLY;
+  } else {
+    data = freshMap();
+    if (seco.storageFailed) return;  // the latch is set; the dialog follows at the end of the load
+    // Both copies are left as they are, so a later start meets the same state until the reset.
+    int ignored = 0;
+    writeMarker(errorLogFile(), ignored);
+    DENY_FLG = 1;
+    ERROR_FLG = 1;
+    FILE_STATUS = READ_FAILURE;
+    return;
+  }
+  data = clone(taken);
+  loaded_iterator = generationOf(taken);
+  if (rewrite) writeCopy(rewrite);
+  if (rewriteMarker) writeMarker(masterFile(), mastErrorFlg);
+  deleteQuietly(errorLogFile());
+}
+
+void MyFileObject::loadWithoutMarker() {
+  CopyRead prim = loadPrimaryData();
+  CopyRead seco = loadSecondaryData();
+
+  // A copy that carries a generation was written by this store: the marker went missing (a
+  // cleaner, a half-done copy of the folder), not the data. Load as if it were there and put it
+  // back, rather than wiping good progress with fresh files.
+  if ((prim.map && generationOf(prim.map) >= 1) || (seco.map && generationOf(seco.map) >= 1)) {
+    chooseBetween(prim, seco, true);
+    return;
+  }
+
+  // Older-format copies (no generation numbers) are carried into fresh files.
+  auto dateOf = [](const rt::File& f, double& ms) {
+    try {
+      ms = f.modificationDate().ms;
+      return true;
+    } catch (const rt::FileError&) {
+      return false;
+    }
+  };
+  double primDate = 0;
+  double secoDate = 0;
+  const bool primOld = prim.map && dateOf(primaryFile(), primDate) && generationOf(prim.map) == 0;
+  const bool secoOld = seco.map && seco_ && dateOf(seco_->file(), secoDate) && generationOf(seco.map) == 0;
+  rt::ObjectPtr chosen;
+  if (primOld && secoOld) {
+    chosen = primDate > secoDate ? prim.map : seco.map;
+  } else if (primOld) {
+    chosen = prim.map;
+  } else if (secoOld) {
+    chosen = seco.map;
+  }
+
+  const bool setUp = initialize();
+  FILE_STATUS = READ_INITIALIZE;
+  if (chosen && !LESS_MEMORY_FLG) {
+    copyKeysOver(*chosen, *data);
+    writePrimary();
+    writeSecondary();
+    FILE_STATUS = READ_OLD_RESERVE;
+  } else if (!setUp) {
+    data = freshMap();
+    DENY_FLG = 1;
+    ERROR_FLG = 1;
+  }
+}
+
+MyFileObject::CopyRead MyFileObject::loadPrimaryData() {
+  CopyRead out;
+  const rt::File file = primaryFile();
+  if (!file.exists()) {
+    primErrorFlg = ERROR_TYPE_NOTFOUND;
+    return out;
+  }
+  primErrorFlg = 0;
+  rt::Value v;
+  try {
+    STREAM->open(file, rt::FileMode::Read);
+    v = STREAM->readObject();
+  } catch (const rt::FileError& e) {
+    primErrorFlg = readErrorKind(e);
+  }
+  try {
+    STREAM->close();
+  } catch (const rt::FileError&) {
+    LESS_MEMORY_FLG = true;  // what was read is still used
+  }
+  if (primErrorFlg) return out;
+  if (!v.isObject()) {
+    // A number or a text where the map should be is as unreadable as cut-short bytes.
+    primErrorFlg = ERROR_TYPE_READ_DEF;
+    return out;
+  }
+  out.map = v.object();  // freshly decoded: already a copy of its own
+  return out;
+}
+
+MyFileObject::CopyRead MyFileObject::loadSecondaryData() {
+  CopyRead out;
+  secoErrorFlg = 0;
+  try {
+    rt::SharedObject& so = secondary();
+    if (so.size() < 1) {
+      secoErrorFlg = ERROR_TYPE_NOTFOUND;
+      return out;
+    }
+    out.map = clone(so.data());
+  } catch (const std::exception& e) {
+    Log::logError("MyFileObject", "loadSecondaryData() @ " + secondaryName() + ": " + e.what());
+    LESS_MEMORY_FLG = true;
+    out.storageFailed = true;
+  }
+  return out;
+}
+
+bool MyFileObject::initialize() {
+  if (LESS_MEMORY_FLG) return false;
+  data = freshMap();
+  prim_data = freshMap();
+  seco_data = freshMap();
+
+  primErrorFlg = 0;
+  const rt::File prim = primaryFile();
+  try {
+    replaceFile(*STREAM, prim, [&](rt::FileStream& s) { s.writeObject(rt::Value(prim_data)); });
+  } catch (const rt::FileError& e) {
+    if (e.kind() == rt::FileErrorKind::Close) {
+      LESS_MEMORY_FLG = true;
+    } else {
+      primErrorFlg = ERROR_TYPE_WRITE_Error;
+    }
+  }
+  try {
+    _size = static_cast<double>(prim.size());
+  } catch (const rt::FileError&) {
+  }
+  if (LESS_MEMORY_FLG) return false;
+
+  secoErrorFlg = 0;
+  try {
+    rt::SharedObject& so = secondary();
+    so.clear();
+    so.data()->set(kIterator, 1);
+    so.flush();
+  } catch (const std::exception& e) {
+    Log::logError("MyFileObject", "initialize() @ " + secondaryName() + ": " + e.what());
+    LESS_MEMORY_FLG = true;
+  }
+
+  writeMarker(masterFile(), mastErrorFlg);
+  measureSpace();
+  if (LESS_MEMORY_FLG || primErrorFlg || mastErrorFlg) return false;
+  deleteQuietly(errorLogFile());
+  return true;
+}
+
+void MyFileObject::importLegacy() {
+  if (data->get(kConvertedFlag).toInt() != 0) return;
+  std::shared_ptr<rt::SharedObject> legacy;
+  try {
+    legacy = rt::SharedObject::getLocal(fileName);
+  } catch (const std::exception& e) {
+    // The old save cannot be read now; try again at the next start.
+    Log::logError("MyFileObject", "importLegacy() @ " + fileName + ": " + e.what());
+    return;
+  }
+  copyKeysOver(*legacy->data(), *data);
+  data->set(kConvertedFlag, 1);
+  flush();
+  FILE_STATUS = READ_OLD_RESERVE;
+}
+
+void MyFileObject::loadReserveData() {
+  struct Reserve {
+    rt::File file;
+    rt::ObjectPtr map;
+    double date = 0;
+  };
+  std::vector<Reserve> found;
+  for (int n = 1; n <= 2; ++n) {
+    Reserve r{reserveFile(n), nullptr, 0};
+    if (!r.file.exists()) continue;
+    try {
+      r.date = r.file.modificationDate().ms;
+    } catch (const rt::FileError&) {
+    }
+    rt::Value v;
+    try {
+      STREAM->open(r.file, rt::FileMode::Read);
+      v = STREAM->readObject();
+    } catch (const rt::FileError&) {
+    }
+    try {
+      STREAM->close();
+    } catch (const rt::FileError&) {
+      LESS_MEMORY_FLG = true;
+    }
+    if (v.isObject()) r.map = v.object();
+    found.push_back(std::move(r));
+  }
+  if (found.empty() || LESS_MEMORY_FLG) return;
+  const Reserve* merged = nullptr;
+  for (const Reserve& r : found) {
+    if (r.map && (!merged || r.date > merged->date)) merged = &r;
+  }
+  if (merged) {
+    copyKeysOver(*merged->map, *data);
+    flush();
+    FILE_STATUS = READ_OLD_RESERVE;
+  }
+  // Deleted only once the merge has been saved, so a crash in between merges again next start
+  // instead of losing the reserve; unreadable files go all the same.
+  if (!LESS_MEMORY_FLG) {
+    for (const Reserve& r : found) deleteQuietly(r.file);
+  }
+}
+
+void MyFileObject::attachToStage() {
+  auto* root = dynamic_cast<rt::DisplayObjectContainer*>(Main::getInstance());
+  rt::Stage* stage = root ? root->stage() : nullptr;
+  if (!root || !stage) return;
+  main = {root, rt::OwnerRef(root)};
+  SWF_STAGE = {stage, rt::OwnerRef(stage)};
+  stageListeners_ = {
+      stage->addEventListener(rt::events::DEACTIVATE, [this](rt::Event&) { activationFlg = 1; }, kFirstOnDeactivate, this),
+      stage->addEventListener(rt::events::DEACTIVATE, [this](rt::Event&) { activationFlg = 2; }, kLastOnDeactivate, this),
+      stage->addEventListener(rt::events::ACTIVATE, [this](rt::Event&) { activationFlg = 0; }, kBeforeActivate, this),
+      stage->addEventListener(rt::events::EXITING, [this](rt::Event&) { exitFlg = 1; }, kOnExiting, this),
+  };
+}
+
+// --- saving ---
+
+bool MyFileObject::flush() {
+  if (ALERT_FLG || LESS_MEMORY_FLG || DENY_FLG || CLOSED_FLG) return false;
+  ++loaded_iterator;
+  data->set(kIterator, loaded_iterator);
+
+  const bool automatic = IGNORE_FLG == 0;
+  int target = IGNORE_FLG;
+  if (automatic) {
+    if (activationFlg == 0) {
+      target = 1;
+    } else if (activationFlg == 1 || exitFlg == 1) {
+      target = 2;
+    } else {
+      // After the deactivate dispatch and before the next activate nothing is written; later
+      // saves of the run stay with the copy the suspension wrote.
+      IGNORE_FLG = LAST_WRITE_NO;
+      return false;
+    }
+    LAST_WRITE_NO = target;
+  }
+  if (writeCopy(target)) return true;
+  // One failing copy must not cost the save: the other copy takes it, and later saves follow.
+  const int other = target == 1 ? 2 : 1;
+  if (writeCopy(other)) {
+    if (automatic) IGNORE_FLG = other;
+    return true;
+  }
+  if (automatic) IGNORE_FLG = LAST_WRITE_NO;
+  return false;
+}
+
+bool MyFileObject::writeCopy(int which) { return which == 1 ? writePrimary() : writeSecondary(); }
+
+bool MyFileObject::writePrimary() {
+  measureSpace();
+  data->set(kVersionStamp, std::string(_myVersion));
+  const rt::File file = primaryFile();
+  if (file.exists()) measureSpace();
+  try {
+    replaceFile(*STREAM, file, [&](rt::FileStream& s) { s.writeObject(rt::Value(data)); });
+  } catch (const rt::FileError& e) {
+    if (e.kind() == rt::FileErrorKind::Close) LESS_MEMORY_FLG = true;
+    return false;
+  }
+  if (file.exists()) measureSpace();
+  return true;
+}
+
+bool MyFileObject::writeSecondary() {
+  try {
+    rt::SharedObject& so = secondary();
+    copyKeysOver(*data, *so.data());
+    return so.flush() == rt::FlushStatus::Written;
+  } catch (const std::exception& e) {
+    Log::logError("MyFileObject", "writeSecondary() @ " + secondaryName() + ": " + e.what());
+    LESS_MEMORY_FLG = true;
+    return false;
+  }
+}
+
+rt::SharedObject& MyFileObject::secondary() {
+  if (!seco_) seco_ = rt::SharedObject::getLocal(secondaryName());
+  return *seco_;
+}
+
+void MyFileObject::writeMarker(const rt::File& file, int& errorKind) {
+  errorKind = 0;
+  try {
+    STREAM->open(file, rt::FileMode::Write);
+    STREAM->writeInt(1);
+  } catch (const rt::FileError&) {
+    errorKind = ERROR_TYPE_WRITE_Error;
+  }
+  try {
+    STREAM->close();
+  } catch (const rt::FileError&) {
+    LESS_MEMORY_FLG = true;
+  }
+}
+
+void MyFileObject::deleteQuietly(const rt::File& file) {
+  try {
+    if (file.exists()) file.deleteFile();
+  } catch (const rt::FileError&) {
+  }
+}
+
+void MyFileObject::measureSpace() {
+  try {
+    _spaceAvailable = rt::File::appStorageDirectory().spaceAvailable();
+  } catch (const rt::FileError&) {
+  }
+}
+
+// --- other operations ---
+
+void MyFileObject::clear() {
+  if (CLOSED_FLG) return;
+  // Both copies go before the marker: a start that finds copies without a marker loads them,
+  // so a clear cut short must not leave the old progress behind to come back.
+  deleteQuietly(primaryFile());
+  try {
+    secondary().clear();
+  } catch (const std::exception&) {
+  }
+  deleteQuietly(masterFile());
+  deleteQuietly(errorLogFile());
+  FILE_STATUS = READ_SUCCESS;
+  initialize();
+}
+
+void MyFileObject::test_PrimaryDelete() {
+  if (CLOSED_FLG) return;
+  deleteQuietly(primaryFile());
+}
+
+void MyFileObject::test_SecondaryDelete() {
+  if (CLOSED_FLG) return;
+  try {
+    secondary().clear();
+  } catch (const std::exception&) {
+  }
+}
+
+void MyFileObject::writeHaveAllElements() {
+  if (CLOSED_FLG) return;
+  for (const auto& [key, value] : data->entries()) {
+    mytrace({rt::Value(key), value});
+    if (!value.isArray()) continue;
+    const rt::Array& a = *value.array();
+    for (std::size_t i = 0; i < a.length(); ++i) mytrace({rt::Value(static_cast<double>(i)), a.get(i)});
+  }
+}
+
+void MyFileObject::mytrace(std::initializer_list<rt::Value> values) {
+  // The line is made and kept to itself: the store writes no log of the player's data.
+  std::string line;
+  for (const rt::Value& v : values) {
+    if (!line.empty()) line += ' ';
+    line += v.toText();
+  }
+  (void)line;
+}
+
+// --- the error dialog ---
+
+void MyFileObject::viewAlertMessage() {
+  if (ALERT_FLG) return;
+  rt::DisplayObjectContainer* root = main.get();
+  rt::Stage* stage = SWF_STAGE.get();
+  if (CLOSED_FLG || !root || !stage) return;
+  ALERT_FLG = 1;
+  if (!alertDialog) {
+    alertDialog = std::make_shared<MfoAlertDialog>();
+    alertDialog->placeParts(stage->stageHeight() / 2);
+  }
+  if (auto* parent = alertDialog->parent()) parent->removeChild(alertDialog.get());
+  root->addChild(alertDialog);
+  alertDialog->showErrorPanel();
+  if (auto* button = alertDialog->init_btn()) {
+    clickListener_ = button->addEventListener(rt::events::CLICK, [this](rt::Event&) { _init_btn(); }, 0, this);
+  }
+  frameListener_ = alertDialog->addEventListener(rt::events::ENTER_FRAME, [this](rt::Event&) { onAlertFrame(); }, 0, this);
+  RESET_DIALOG_FLG = 1;
+}
+
+void MyFileObject::onAlertFrame() {
+  rt::DisplayObjectContainer* root = main.get();
+  if (!root || !alertDialog) return;
+  memento_main_children = root->numChildren();
+  // The dialog stays above scenes and pop-ups for the rest of the run: a run whose saves are all
+  // refused must never look like one that saves. Only the in-house full-screen advert goes above.
+  if (alertDialog->parent() != root) root->addChild(alertDialog);
+  rt::DisplayObject* advert = root->getChildByClassName("Zengamen", true);
+  const int n = root->numChildren();
+  const bool inPlace = advert ? root->getChildAt(n - 1) == advert && root->getChildAt(n - 2) == alertDialog.get()
+                              : root->getChildAt(n - 1) == alertDialog.get();
+  if (inPlace) return;
+  root->raiseToTop(alertDialog.get());
+  if (advert) root->raiseToTop(advert);
+}
+
+void MyFileObject::_init_btn() {
+  if (!alertDialog) return;
+  if (RESET_DIALOG_FLG == 1) {
+    alertDialog->showConfirmation();
+    RESET_DIALOG_FLG = 2;
+  } else if (RESET_DIALOG_FLG == 2) {
+    deleteALL();
+    alertDialog->showRestartNotice();
+    if (auto* button = alertDialog->init_btn()) button->removeEventListener(clickListener_);
+    clickListener_ = 0;
+    RESET_DIALOG_FLG = 3;
+  }
+}
+
+void MyFileObject::deleteALL() {
+  // A copy of the list: a set-up does not change it, but nothing here should depend on that.
+  auto stores = instances;
+  for (auto& [name, store] : stores) {
+    if (!store->CLOSED_FLG) store->initialize();
+  }
+}

@@ -1,0 +1,184 @@
+// Killing the game at any moment must never cost a save it reported as written. A child process
+// plays a run of saves (while running, on suspension, while suspended and after the exiting
+// event) and is killed with SIGKILL at a random moment, over and over; each new child first
+// loads what the last one left and checks it: the map of the last flush that answered true, or of
+// a later flush that was under way when the kill came.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "FileStoreFixture.h"
+#include "runtime/core/Event.h"
+#include "runtime/headless/Harness.h"
+#include "runtime/window/AppLifecycle.h"
+
+namespace {
+
+constexpr int kRounds = 200;
+
+// Everything the game saves, as a function of the step: every stage of every world in progress.
+rt::ObjectPtr mapFor(int step) {
+  auto m = rt::Object::make();
+  writeFirstRunData(*m);
+  m->set("step", step);
+  m->set("clear_world", step % 7);
+  m->set("lastText", "手順" + std::to_string(step));
+  m->set("settings", rt::Value(rt::Object::make({{"bgmVol", (step % 100) / 100.0}, {"soundNg", step % 2 == 0}})));
+  const rt::Value chudan = m->get("chudan_data");
+  for (int w = 1; w <= 7; ++w) {
+    for (int s = 1; s <= 5; ++s) {
+      const rt::ArrayPtr cell = chudan.get(w).get(s).array();
+      for (int k = 0; k <= 50; ++k) cell->set(k, (step * 31 + w * 7 + s * 3 + k) % 997);
+    }
+  }
+  return m;
+}
+
+void applyMap(rt::Object& data, const rt::ObjectPtr& m) {
+  for (const auto& [k, v] : m->entries()) data.set(k, v);
+}
+
+bool matches(const rt::Object& data, const rt::ObjectPtr& m) {
+  for (const auto& [k, v] : m->entries()) {
+    if (!deepEquals(data.get(k), v)) return false;
+  }
+  return true;
+}
+
+// What a child tells the parent, one record per write (atomic on a pipe).
+struct Record {
+  char kind;      // 'L' loaded, 'B' flush begins, 'A' flush answered true, 'F' answered false
+  std::int32_t step;
+  std::int32_t ok;  // 'L': the loaded map was acceptable
+};
+
+void send(int fd, char kind, int step, int ok = 1) {
+  const Record r{kind, step, ok};
+  [[maybe_unused]] auto n = ::write(fd, &r, sizeof r);
+}
+
+[[noreturn]] void child(int fd, int lastAcked, unsigned seed) {
+  rt::Harness harness;
+  rt::AppLifecycle lifecycle(harness.stage());
+  auto app = std::make_shared<StoreApp>(harness);
+  MyFileObject& store = app->store();
+
+  const rt::Value loaded = store.data->get("step");
+  const int step = loaded.isUndefined() ? -1 : loaded.toInt();
+  const bool ok = step >= lastAcked && (step < 0 || matches(*store.data, mapFor(step))) && store.dialog() == nullptr;
+  send(fd, 'L', step, ok);
+
+  std::mt19937 rng(seed);
+  int next = std::max(step, lastAcked) + 1;
+  auto save = [&] {
+    applyMap(*store.data, mapFor(next));
+    send(fd, 'B', next);
+    send(fd, store.flush() ? 'A' : 'F', next);
+    ++next;
+  };
+  harness.stage().addEventListener(rt::events::DEACTIVATE, [&](rt::Event&) { save(); });
+
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    const int action = static_cast<int>(rng() % 100);
+    if (action < 70) {
+      save();
+    } else if (action < 85) {
+      lifecycle.focusLost();               // the suspension save
+      if (rng() % 2) save();               // a save while suspended writes nothing
+      lifecycle.focusGained();
+    } else if (action < 88) {
+      lifecycle.close();                   // deactivate, exiting; saves go on to the end
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+    }
+  }
+  ::_exit(2);
+}
+
+TEST(FileStoreCrash, NoKillLosesASaveThatWasReportedWritten) {
+  StoreFolder folder;
+  unsigned seed = 20240607;
+  if (const char* s = std::getenv("KP_CRASH_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+  std::mt19937 rng(seed);
+
+  int lastAcked = -1;
+  int killedInLoad = 0, killedInFlush = 0, killedBetween = 0;
+  int acked = 0, refused = 0, inFlightKept = 0, loadsChecked = 0, lost = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      child(fds[1], lastAcked, seed + static_cast<unsigned>(round) * 7919u);
+    }
+    ::close(fds[1]);
+    // From inside the load to well into a run of saves (a save with its syncs takes some ms).
+    std::this_thread::sleep_for(std::chrono::microseconds(5000 + rng() % 150000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child ended by itself, status " << status;
+
+    Record r{};
+    char lastKind = 0;
+    bool sawLoad = false;
+    while (::read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r)) {
+      lastKind = r.kind;
+      switch (r.kind) {
+        case 'L':
+          sawLoad = true;
+          ++loadsChecked;
+          if (!r.ok) ++lost;
+          EXPECT_TRUE(r.ok) << "round " << round << ": loaded step " << r.step << ", last written " << lastAcked;
+          if (r.step > lastAcked) ++inFlightKept;
+          break;
+        case 'A':
+          ++acked;
+          lastAcked = std::max(lastAcked, r.step);
+          break;
+        case 'F':
+          ++refused;
+          break;
+        default:
+          break;
+      }
+    }
+    ::close(fds[0]);
+    if (!sawLoad) ++killedInLoad;
+    else if (lastKind == 'B') ++killedInFlush;
+    else ++killedBetween;
+  }
+
+  // The start after the last kill, in this process.
+  MyFileObject::test_NewRun();
+  {
+    rt::Harness harness;
+    auto app = std::make_shared<StoreApp>(harness);
+    const int step = app->store().data->get("step").toInt();
+    EXPECT_GE(step, lastAcked);
+    EXPECT_TRUE(matches(*app->store().data, mapFor(step)));
+    EXPECT_EQ(app->store().dialog(), nullptr);
+    }
+
+  std::cout << "[ crash ] seed " << seed << ": " << kRounds << " kills (" << killedInLoad << " during the load, "
+            << killedInFlush << " during a flush, " << killedBetween << " between flushes); " << acked
+            << " flushes answered true, " << refused << " false; " << loadsChecked << " loads checked, "
+            << inFlightKept << " found a later save than the last reported one; " << lost << " lost saves\n";
+  RecordProperty("kills", kRounds);
+  RecordProperty("lost", lost);
+  EXPECT_EQ(lost, 0);
+}
+
+}  // namespace

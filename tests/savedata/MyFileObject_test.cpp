@@ -1,0 +1,512 @@
+// The file store on real files: what a first start writes, which copy a start takes and which it
+// rewrites, where each save goes around a suspension, what is refused, the one-time imports, and
+// the guards against losing a save (a lost marker, a failing copy, a write cut short).
+#include "savedata/MyFileObject.h"
+
+#include <gtest/gtest.h>
+
+#include "FileStoreFixture.h"
+#include "runtime/core/Event.h"
+#include "runtime/headless/Harness.h"
+
+namespace {
+
+using rt::Object;
+using rt::Value;
+
+TEST(MyFileObject, FirstStartWritesExactlyTheListedFiles) {
+  StoreFolder f;
+  auto store = f.start();
+
+  EXPECT_EQ(f.files(), (std::set<std::string>{"kumipa2_prim", "kumipa2_master", "shared-objects/kumipa2_seco.amf"}));
+  auto prim = StoreFolder::map(f.prim());
+  ASSERT_TRUE(prim);
+  EXPECT_TRUE(deepEquals(Value(prim), Value(Object::make({{"savelastIterator", 1},
+                                                           {"oldSharedObjectDataConvertedFlg", 1},
+                                                           {"used_mfo_version_no_logx", "1.1.0"}}))));
+  EXPECT_TRUE(deepEquals(StoreFolder::read(f.seco()), Value(Object::make({{"savelastIterator", 1}}))));
+  EXPECT_EQ(StoreFolder::bytes(f.master()), (std::vector<std::uint8_t>{0, 0, 0, 1}));
+  EXPECT_TRUE(store->isExist());
+  EXPECT_GT(store->size(), 0) << "this run set up the files";
+
+  store->data->set("ini", 1);
+  EXPECT_TRUE(store->flush());
+  EXPECT_EQ(StoreFolder::generation(f.prim()), 2) << "the start-up's next save continues the count";
+  EXPECT_EQ(StoreFolder::generation(f.seco()), 1);
+
+  auto again = f.start();
+  EXPECT_EQ(again->data->get("ini").toInt(), 1);
+  EXPECT_EQ(again->size(), 0) << "no set-up in this run";
+}
+
+TEST(MyFileObject, StartTakesTheNewerCopyAndRewritesOnlyAFarOlderOrBrokenOne) {
+  struct Case {
+    const char* intent;
+    int prim;  // generation; 0 = missing, -1 = cut short, -2 = not a map
+    int seco;  // generation; 0 = missing
+    const char* taken;
+    bool primRewritten, secoRewritten;
+    int status;
+  };
+  const Case cases[] = {
+      {"a tie goes to the secondary copy", 7, 7, "seco", false, false, MyFileObject::READ_SUCCESS},
+      {"5 behind is close enough", 20, 15, "prim", false, false, MyFileObject::READ_SUCCESS},
+      {"6 behind is rewritten", 21, 15, "prim", false, true, MyFileObject::READ_SUCCESS},
+      {"the same the other way round", 15, 21, "seco", true, false, MyFileObject::READ_SUCCESS},
+      {"a cut-short primary", -1, 9, "seco", true, false, MyFileObject::READ_SECO_ONLY},
+      {"a primary that is not a map", -2, 9, "seco", true, false, MyFileObject::READ_SECO_ONLY},
+      {"a missing secondary", 9, 0, "prim", false, true, MyFileObject::READ_PRIM_ONLY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intent);
+    StoreFolder f;
+    f.writeCopies(c.prim > 0 ? copyAt(c.prim, "prim") : nullptr, c.seco > 0 ? copyAt(c.seco, "seco") : nullptr);
+    if (c.prim == -1) {
+      StoreFolder::write(f.prim(), Value(copyAt(30, "prim")));
+      StoreFolder::truncateHalf(f.prim());
+    }
+    if (c.prim == -2) StoreFolder::write(f.prim(), Value(42));
+
+    auto store = f.start();
+    EXPECT_EQ(store->data->get("from").text(), c.taken);
+    EXPECT_EQ(store->loadStatus(), c.status);
+    EXPECT_EQ(store->generation(), store->data->get("savelastIterator").toInt());
+    const std::string primFrom = StoreFolder::map(f.prim()) ? StoreFolder::map(f.prim())->get("from").text() : "";
+    const std::string secoFrom = StoreFolder::map(f.seco()) ? StoreFolder::map(f.seco())->get("from").text() : "";
+    EXPECT_EQ(primFrom == "seco", c.primRewritten);
+    EXPECT_EQ(secoFrom == "prim", c.secoRewritten);
+    EXPECT_FALSE(fs::exists(f.errorLog()));
+    EXPECT_TRUE(store->flush());
+  }
+}
+
+TEST(MyFileObject, BothCopiesUnreadableRefusesEverySaveAndTouchesNeither) {
+  StoreFolder f;
+  f.writeCopies(copyAt(12, "prim"), nullptr);
+  StoreFolder::truncateHalf(f.prim());
+  StoreFolder::writeBytes(f.seco(), {0x0A, 0x0B});  // not a map either
+  const auto primBytes = StoreFolder::bytes(f.prim());
+
+  auto store = f.start();
+  EXPECT_EQ(store->loadStatus(), MyFileObject::READ_FAILURE);
+  EXPECT_TRUE(store->denied());
+  EXPECT_EQ(MyFileObject::errorFlg(), 1);
+  EXPECT_FALSE(store->isExist());
+  EXPECT_EQ(store->data->get("savelastIterator").toInt(), 1) << "the game starts from its first-run data";
+  EXPECT_EQ(StoreFolder::bytes(f.errorLog()), (std::vector<std::uint8_t>{0, 0, 0, 1}));
+
+  store->data->set("ini", 1);
+  EXPECT_FALSE(store->flush());
+  EXPECT_EQ(store->data->get("savelastIterator").toInt(), 1) << "a refused save does not count";
+  EXPECT_EQ(StoreFolder::bytes(f.prim()), primBytes) << "left for a later start or the reset";
+
+  auto next = f.start();
+  EXPECT_EQ(next->loadStatus(), MyFileObject::READ_FAILURE) << "every start meets the same state";
+}
+
+TEST(MyFileObject, RefusedSavesLeaveTheGenerationUnchanged) {
+  struct Case {
+    const char* intent;
+    void (*prepare)(StoreFolder&);
+    void (*after)(MyFileObject&);
+  };
+  const Case cases[] = {
+      {"closed store", [](StoreFolder&) {}, [](MyFileObject&) { MyFileObject::close("kumipa2"); }},
+      {"failed load",
+       [](StoreFolder& f) {
+         f.writeCopies(nullptr, nullptr);  // the marker alone: both copies missing
+       },
+       [](MyFileObject&) {}},
+      {"storage failure at load",
+       [](StoreFolder& f) {
+         // The secondary copy's file cannot even be opened.
+         fs::create_directories(f.seco());
+       },
+       [](MyFileObject&) {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intent);
+    StoreFolder f;
+    c.prepare(f);
+    auto store = f.start();
+    c.after(*store);
+    const Value before = store->data->get("savelastIterator");
+    const int generation = store->generation();
+    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(store->data->get("savelastIterator").strictEquals(before));
+    EXPECT_EQ(store->generation(), generation);
+  }
+}
+
+TEST(MyFileObject, StorageFailureAtLoadStartsEmptyAndLaterStoresTouchNothing) {
+  StoreFolder f;
+  fs::create_directories(f.seco());
+  auto store = f.start();
+  EXPECT_TRUE(MyFileObject::lessMemory());
+  EXPECT_TRUE(store->data->empty() || store->data->get("savelastIterator").toInt() == 1);
+
+  const auto before = f.files();
+  auto other = MyFileObject::getLocal("other");
+  EXPECT_TRUE(other->data->empty());
+  EXPECT_FALSE(other->flush());
+  EXPECT_EQ(f.files(), before);
+}
+
+TEST(MyFileObject, GetLocalAnswersOneStorePerNameUntilClosed) {
+  StoreFolder f;
+  auto a = f.start();
+  EXPECT_EQ(MyFileObject::getLocal("kumipa2"), a);
+  a->data->set("clear_world", 3);
+  ASSERT_TRUE(a->flush());
+
+  MyFileObject::close("kumipa2");
+  EXPECT_TRUE(a->closed());
+  EXPECT_FALSE(a->flush());
+  a->test_PrimaryDelete();
+  EXPECT_TRUE(fs::exists(f.prim())) << "a closed store does nothing";
+
+  auto b = MyFileObject::getLocal("kumipa2");
+  EXPECT_NE(b, a);
+  EXPECT_EQ(b->data->get("clear_world").toInt(), 3) << "a new store loads again";
+  EXPECT_THROW(MyFileObject::getLocal("../kumipa2"), std::invalid_argument);
+}
+
+// --- where each save goes ---
+
+class SuspensionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = std::make_shared<StoreApp>(harness);
+    store = &app->store();
+    stage = &harness.stage();
+    // The lifecycle's own handler, at the default priority, saves the time of the suspension.
+    stage->addEventListener(rt::events::DEACTIVATE, [this](rt::Event&) {
+      store->data->set("lastAppData", 1700000000);
+      suspensionSave = store->flush();
+    });
+  }
+  void TearDown() override {
+    store = nullptr;
+    app.reset();
+  }
+
+  void deactivate() { stage->dispatchEvent(rt::Event(std::string(rt::events::DEACTIVATE))); }
+  void activate() { stage->dispatchEvent(rt::Event(std::string(rt::events::ACTIVATE))); }
+  void exiting() { stage->dispatchEvent(rt::Event(std::string(rt::events::EXITING), false, true)); }
+
+  StoreFolder folder;
+  rt::Harness harness;
+  std::shared_ptr<StoreApp> app;
+  MyFileObject* store = nullptr;
+  rt::Stage* stage = nullptr;
+  bool suspensionSave = false;
+};
+
+TEST_F(SuspensionTest, SavesDuringTheDeactivateDispatchGoToTheSecondaryCopy) {
+  ASSERT_EQ(store->activation(), 0);
+  const int primBefore = StoreFolder::generation(folder.prim());
+
+  deactivate();
+  EXPECT_TRUE(suspensionSave);
+  EXPECT_EQ(StoreFolder::generation(folder.prim()), primBefore) << "the primary copy is not touched";
+  EXPECT_EQ(StoreFolder::map(folder.seco())->get("lastAppData").toInt(), 1700000000);
+  EXPECT_EQ(store->activation(), 2);
+
+  activate();
+  EXPECT_EQ(store->activation(), 0);
+  store->data->set("clear_stage", 4);
+  const int secoGeneration = StoreFolder::generation(folder.seco());
+  EXPECT_TRUE(store->flush());
+  EXPECT_EQ(StoreFolder::map(folder.prim())->get("clear_stage").toInt(), 4);
+  EXPECT_EQ(StoreFolder::generation(folder.seco()), secoGeneration);
+}
+
+TEST_F(SuspensionTest, ASaveWhileSuspendedWritesNothingAndLaterSavesStayWithTheSuspensionCopy) {
+  deactivate();
+  const auto primBytes = StoreFolder::bytes(folder.prim());
+  const auto secoBytes = StoreFolder::bytes(folder.seco());
+  const int generation = store->data->get("savelastIterator").toInt();
+
+  store->data->set("clear_star", 2);
+  EXPECT_FALSE(store->flush());
+  EXPECT_EQ(store->data->get("savelastIterator").toInt(), generation + 1) << "the count still rises";
+  EXPECT_EQ(StoreFolder::bytes(folder.prim()), primBytes);
+  EXPECT_EQ(StoreFolder::bytes(folder.seco()), secoBytes);
+  EXPECT_EQ(store->pinnedTarget(), 2);
+
+  activate();
+  EXPECT_TRUE(store->flush());
+  EXPECT_EQ(StoreFolder::map(folder.seco())->get("clear_star").toInt(), 2);
+  EXPECT_EQ(StoreFolder::bytes(folder.prim()), primBytes) << "pinned for the rest of the run";
+
+  auto next = folder.start();
+  EXPECT_EQ(next->data->get("clear_star").toInt(), 2);
+}
+
+TEST_F(SuspensionTest, AfterTheExitingEventSavesStillReachTheSecondaryCopy) {
+  deactivate();
+  exiting();
+  store->data->set("clear_star", 3);
+  EXPECT_TRUE(store->flush());
+  EXPECT_EQ(StoreFolder::map(folder.seco())->get("clear_star").toInt(), 3);
+  EXPECT_EQ(store->pinnedTarget(), 0);
+}
+
+// --- one-time imports ---
+
+TEST(MyFileObject, TheLegacySaveIsImportedOnceAndAgainAfterAReset) {
+  StoreFolder f;
+  auto legacyMap = Object::make({{"ini", 1},
+                                 {"clear_data", rt::Array::make({Value(), rt::Array::make({Value(), 3, 3})})},
+                                 {"soundNg", true}});
+  StoreFolder::write(f.legacy(), Value(legacyMap));
+  const auto legacyBytes = StoreFolder::bytes(f.legacy());
+
+  auto store = f.start();
+  EXPECT_EQ(store->loadStatus(), MyFileObject::READ_OLD_RESERVE);
+  EXPECT_EQ(store->data->get("clear_data").get(1).get(2).toInt(), 3);
+  EXPECT_EQ(store->data->get("oldSharedObjectDataConvertedFlg").toInt(), 1);
+  EXPECT_EQ(StoreFolder::map(f.prim())->get("clear_data").get(1).get(1).toInt(), 3) << "flushed at once";
+  EXPECT_EQ(StoreFolder::bytes(f.legacy()), legacyBytes) << "the old save stays as it was";
+
+  store->data->set("ini", 7);
+  ASSERT_TRUE(store->flush());
+  auto next = f.start();
+  EXPECT_EQ(next->data->get("ini").toInt(), 7) << "not imported over newer progress";
+
+  next->clear();
+  auto afterReset = f.start();
+  EXPECT_EQ(afterReset->data->get("ini").toInt(), 1) << "fresh files lack the flag: imported again";
+}
+
+TEST(MyFileObject, TheLaterReserveFileIsMergedAndBothAreDeleted) {
+  struct Case {
+    const char* intent;
+    int date1, date2;  // seconds; 0 = no file, -1 = unreadable file
+    int merged;        // which file's keys land (0 none)
+  };
+  const Case cases[] = {
+      {"the later one wins", 100, 200, 2},
+      {"equal dates: the first", 100, 100, 1},
+      {"an unreadable one goes all the same", -1, 100, 2},
+      {"only unreadable files: nothing merged", -1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intent);
+    StoreFolder f;
+    f.start()->flush();
+    const int dates[] = {c.date1, c.date2};
+    const auto base = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (int n = 1; n <= 2; ++n) {
+      const int d = dates[n - 1];
+      if (d == 0) continue;
+      if (d < 0) {
+        StoreFolder::writeBytes(f.reserve(n), {0x0A, 0x0B, 0x01});
+        continue;
+      }
+      StoreFolder::write(f.reserve(n), Value(Object::make({{"clear_world", n}, {"kagi_su", rt::Array::make({Value(), n})}})));
+      fs::last_write_time(f.reserve(n), base + std::chrono::seconds(d));
+    }
+
+    auto store = f.start();
+    EXPECT_FALSE(fs::exists(f.reserve(1)));
+    EXPECT_FALSE(fs::exists(f.reserve(2)));
+    if (c.merged) {
+      EXPECT_EQ(store->data->get("clear_world").toInt(), c.merged);
+      EXPECT_EQ(store->loadStatus(), MyFileObject::READ_OLD_RESERVE);
+      EXPECT_EQ(StoreFolder::map(f.prim())->get("clear_world").toInt(), c.merged) << "saved before the files go";
+    } else {
+      EXPECT_TRUE(store->data->get("clear_world").isUndefined());
+    }
+  }
+}
+
+TEST(MyFileObject, OlderFormatCopiesWithoutGenerationsAreCarriedIntoFreshFiles) {
+  struct Case {
+    const char* intent;
+    bool prim, seco;
+    int primAge, secoAge;  // hours ago
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"an older-format primary copy", true, false, 1, 0, "prim"},
+      {"an older-format secondary copy", false, true, 0, 1, "seco"},
+      {"both: the later one", true, true, 2, 1, "seco"},
+      {"both: the primary when strictly later", true, true, 1, 2, "prim"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intent);
+    StoreFolder f;
+    auto now = fs::file_time_type::clock::now();
+    if (c.prim) {
+      StoreFolder::write(f.prim(), Value(Object::make({{"from", "prim"}, {"ini", 1}})));
+      fs::last_write_time(f.prim(), now - std::chrono::hours(c.primAge));
+    }
+    if (c.seco) {
+      StoreFolder::write(f.seco(), Value(Object::make({{"from", "seco"}, {"ini", 1}})));
+      fs::last_write_time(f.seco(), now - std::chrono::hours(c.secoAge));
+    }
+    auto store = f.start();
+    EXPECT_EQ(store->data->get("from").text(), c.expected);
+    EXPECT_EQ(store->loadStatus(), MyFileObject::READ_OLD_RESERVE);
+    EXPECT_TRUE(fs::exists(f.master()));
+    EXPECT_EQ(StoreFolder::map(f.prim())->get("from").text(), c.expected);
+    EXPECT_EQ(StoreFolder::map(f.seco())->get("from").text(), c.expected);
+  }
+}
+
+// --- guards against losing saves ---
+
+TEST(MyFileObject, ALostMasterMarkerNeverWipesGoodData) {
+  struct Case {
+    const char* intent;
+    int prim, seco;  // generations; 0 = missing
+    const char* taken;
+  };
+  const Case cases[] = {
+      {"both copies", 12, 10, "prim"},
+      {"only the primary", 12, 0, "prim"},
+      {"only the secondary", 0, 1, "seco"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intent);
+    StoreFolder f;
+    f.writeCopies(c.prim ? copyAt(c.prim, "prim") : nullptr, c.seco ? copyAt(c.seco, "seco") : nullptr);
+    fs::remove(f.master());
+
+    auto store = f.start();
+    EXPECT_EQ(store->data->get("from").text(), c.taken);
+    EXPECT_EQ(store->generation(), std::max(c.prim, c.seco));
+    EXPECT_EQ(StoreFolder::bytes(f.master()), (std::vector<std::uint8_t>{0, 0, 0, 1})) << "the marker is back";
+    EXPECT_TRUE(store->isExist());
+  }
+}
+
+TEST(MyFileObject, AClearedSaveDoesNotComeBackEvenWithoutItsMarker) {
+  StoreFolder f;
+  f.writeCopies(copyAt(30, "prim"), copyAt(29, "seco"));
+  auto store = f.start();
+  store->clear();
+  EXPECT_EQ(StoreFolder::generation(f.prim()), 1);
+  EXPECT_EQ(StoreFolder::generation(f.seco()), 1);
+  EXPECT_EQ(store->generation(), 30) << "the count goes on from where it was";
+
+  fs::remove(f.master());  // lost afterwards, by whatever means
+  auto next = f.start();
+  EXPECT_TRUE(next->data->get("from").isUndefined());
+  EXPECT_TRUE(next->data->get("clear_world").isUndefined());
+}
+
+TEST(MyFileObject, AClearThatCannotSetUpLeavesNoOldCopyBehind) {
+  StoreFolder f;
+  f.writeCopies(copyAt(30, "prim"), copyAt(29, "seco"));
+  auto store = f.start();
+  // Neither copy can be written any more.
+  fs::create_directories(f.path() / "kumipa2_prim.tmp");
+  rt::SharedObject::setForcePending(true);
+  store->clear();
+  rt::SharedObject::setForcePending(false);
+  fs::remove(f.path() / "kumipa2_prim.tmp");
+
+  EXPECT_FALSE(fs::exists(f.prim()));
+  EXPECT_FALSE(fs::exists(f.seco()));
+  fs::remove(f.master());
+  auto next = f.start();
+  EXPECT_TRUE(next->data->get("from").isUndefined()) << "the old progress is gone for good";
+}
+
+TEST(MyFileObject, AFailingCopyHandsTheSaveToTheOtherOne) {
+  StoreFolder f;
+  auto store = f.start();
+  // The primary copy can no longer be replaced.
+  fs::create_directories(f.path() / "kumipa2_prim.tmp");
+
+  store->data->set("clear_world", 2);
+  EXPECT_TRUE(store->flush());
+  EXPECT_EQ(StoreFolder::map(f.seco())->get("clear_world").toInt(), 2);
+  EXPECT_EQ(store->pinnedTarget(), 2) << "later saves follow the copy that was written";
+
+  store->data->set("clear_world", 3);
+  EXPECT_TRUE(store->flush());
+  rt::SharedObject::setForcePending(true);  // now the secondary fails too
+  store->data->set("clear_world", 4);
+  EXPECT_FALSE(store->flush()) << "false only when both fail";
+  rt::SharedObject::setForcePending(false);
+  fs::remove(f.path() / "kumipa2_prim.tmp");
+
+  store->data->set("clear_world", 5);
+  EXPECT_TRUE(store->flush()) << "the map kept every change";
+  auto next = f.start();
+  EXPECT_EQ(next->data->get("clear_world").toInt(), 5);
+}
+
+TEST(MyFileObject, APinnedCopyThatFailsHandsTheSaveToTheOtherOne) {
+  StoreFolder f;
+  rt::Harness harness;
+  auto app = std::make_shared<StoreApp>(harness);
+  MyFileObject& store = app->store();
+  harness.stage().dispatchEvent(rt::Event(std::string(rt::events::DEACTIVATE)));
+  store.data->set("clear_world", 1);
+  store.flush();  // write nothing; pinned to the copy last tried, the primary
+  EXPECT_EQ(store.pinnedTarget(), 1);
+
+  fs::create_directories(f.path() / "kumipa2_prim.tmp");
+  store.data->set("clear_world", 2);
+  EXPECT_TRUE(store.flush());
+  EXPECT_EQ(StoreFolder::map(f.seco())->get("clear_world").toInt(), 2);
+  EXPECT_EQ(store.pinnedTarget(), 1) << "a pin set earlier stays";
+  fs::remove(f.path() / "kumipa2_prim.tmp");
+  app.reset();
+}
+
+TEST(MyFileObject, AWriteCutShortLeavesThePreviousPrimaryIntact) {
+  StoreFolder f;
+  auto store = f.start();
+  store->data->set("clear_world", 2);
+  ASSERT_TRUE(store->flush());
+  const auto good = StoreFolder::bytes(f.prim());
+
+  // A value that cannot be written fails in the middle of the write of either copy.
+  auto loop = Object::make();
+  loop->set("self", Value(loop));
+  store->data->set("broken", Value(loop));
+  EXPECT_FALSE(store->flush());
+  EXPECT_EQ(StoreFolder::bytes(f.prim()), good);
+  EXPECT_FALSE(fs::exists(f.path() / "kumipa2_prim.tmp"));
+  loop->remove("self");
+
+  // And what a crash in mid-write leaves beside it is ignored and cleared.
+  StoreFolder::writeBytes(f.path() / "kumipa2_prim.tmp", {0x0A});
+  auto next = f.start();
+  EXPECT_EQ(next->data->get("clear_world").toInt(), 2);
+  EXPECT_FALSE(fs::exists(f.path() / "kumipa2_prim.tmp"));
+}
+
+TEST(MyFileObject, TheSecondaryCopyGetsNewArraysAtEveryDepthAndSharesTheRest) {
+  StoreFolder f;
+  rt::Harness harness;
+  auto app = std::make_shared<StoreApp>(harness);
+  MyFileObject& store = app->store();
+  auto inner = rt::Array::make({1, 2});
+  inner->set(4, 5);  // with a hole
+  auto nested = Object::make({{"a", 1}});
+  store.data->set("chudan_data", Value(rt::Array::make({Value(), Value(inner)})));
+  store.data->set("settings", Value(nested));
+  store.data->set("flag", true);
+  store.data->set("none", Value());
+
+  harness.stage().addEventListener(rt::events::DEACTIVATE, [&](rt::Event&) { store.flush(); });
+  harness.stage().dispatchEvent(rt::Event(std::string(rt::events::DEACTIVATE)));
+
+  auto seco = rt::SharedObject::getLocal(store.secondaryName());
+  const Value copied = seco->data()->get("chudan_data");
+  EXPECT_NE(copied.array(), store.data->get("chudan_data").array());
+  EXPECT_NE(copied.get(1).array(), inner);
+  EXPECT_TRUE(deepEquals(copied.get(1), Value(inner)));
+  EXPECT_FALSE(copied.get(1).array()->has(3)) << "holes stay holes";
+  EXPECT_EQ(seco->data()->get("settings").object(), nested) << "nested maps are taken over as they are";
+  EXPECT_TRUE(seco->data()->get("none").isNull());
+  app.reset();
+}
+
+}  // namespace
