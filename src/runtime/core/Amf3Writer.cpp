@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <functional>
 
 #include "runtime/core/Amf3.h"
 #include "runtime/core/Amf3Format.h"
@@ -15,7 +14,13 @@ namespace rt {
 
 using namespace amf3;
 
-std::size_t Amf3Writer::ViewHash::operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+std::size_t Amf3Writer::ViewHash::operator()(std::string_view s) const {
+  // FNV-1a, then mixed: the texts are mostly short keys, for which this beats a call to the
+  // library's hash.
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  for (char c : s) h = (h ^ static_cast<std::uint8_t>(c)) * 0x100000001B3ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
 
 std::size_t Amf3Writer::PointerHash::operator()(const void* p) const {
   // Mixed, since heap pointers share their low bits.
@@ -132,11 +137,14 @@ void Amf3Writer::indexKey(std::size_t i) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
   const std::string_view key(digits, static_cast<std::size_t>(end - digits));
-  if (strings_.find(key)) {
-    text(key);
-  } else {
-    text(indexKeys_.emplace_back(key));  // kept, since the table holds a view of it
+  if (const std::uint32_t* index = strings_.find(key)) {
+    u29(*index << 1);
+    return;
   }
+  const std::string& kept = indexKeys_.emplace_back(key);  // the table holds a view of it
+  strings_.add(kept, static_cast<std::uint32_t>(strings_.size()));
+  length(kept.size());
+  put(reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size());
 }
 
 // Writes a reference to `p` and answers true when it was written before; otherwise enters it in
