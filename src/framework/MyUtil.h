@@ -1,5 +1,6 @@
 // Shared static functions (one of the four utility classes): number and text formatting, time
-// splits, random integers, and the links and share texts of the game.
+// splits, random integers, and the links and share texts of the game; screen positions,
+// lightness and plain captures (MyUtilDisplay.cpp).
 //
 // Links go to the API server named by Main's `domain` setting; with no host set they open nothing
 // (and say so in the log). Player and game texts in a link are percent-encoded in full, so no text
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "runtime/core/Value.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/DisplayObject.h"
+#include "runtime/display/Point.h"
 #include "runtime/display/TextField.h"
 
 class MyUtil {
@@ -83,4 +87,17 @@ class MyUtil {
   static std::string storeLink();
   // A text percent-encoded as UTF-8 for a query value: everything but A-Z a-z 0-9 - _ . ~.
   static std::string escape(std::string_view text);
+
+  // --- display tree and bitmaps (MyUtilDisplay.cpp) ---
+  // The object's origin in the coordinates of the display root.
+  static rt::Point getGlobalPoint(const rt::DisplayObject& obj);
+  // meido: lightness. -1 black, 0 unchanged, 1 white; the clip's transparency stays.
+  static void meidoChange(rt::DisplayObject& clip, double meido);
+  // The colour transform of a lightness with the given alpha (the rule the tap registry uses).
+  static rt::ColorTransform lightness(double meido, double alpha = 1);
+  // The region of mcToBitmapData, on opaque black, drawn without smoothing.
+  static std::shared_ptr<rt::BitmapData> clipToBitmapData(const rt::DisplayObject& clip, double x, double y,
+                                                         double width, double height, double scale);
+  // bitmapDataResize without smoothing.
+  static std::shared_ptr<rt::BitmapData> createReSizeBitmapData(const rt::BitmapData& bmp, double scale);
 };

@@ -1,17 +1,22 @@
 // Shared static functions (one of the four utility classes): money, distance and rounding
 // formats, text cleaning and label cutting, dates and the daily-login record, curve paths, random
-// orders and sort comparisons.
+// orders and sort comparisons; stopping and starting the clips below a clip, named tints, grey and
+// black-and-white copies, tiles and the photo file (SutilityDisplay.cpp).
 //
 // Character counts are UTF-16 code units, as on the phone runtime.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "runtime/core/Value.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/MovieClip.h"
 #include "runtime/display/Point.h"
 #include "runtime/display/TextField.h"
 
@@ -97,4 +102,36 @@ class Sutility {
   // Texts that differ only in a trailing number compare by that number ("a2" before "a10");
   // others by the Japanese locale's collation (-1, 0, 1).
   static double VectorSortSerialNumberString(std::string_view a, std::string_view b);
+
+  // --- display tree (SutilityDisplay.cpp) ---
+  // Every clip below clip stops where it stands, depth first in child order; clip itself keeps
+  // running. The walk goes down through clips only: anything else is skipped with all below it.
+  static void childStop(rt::DisplayObjectContainer& clip);
+  // The same walk; every clip below plays from frame 2.
+  static void childStart(rt::DisplayObjectContainer& clip);
+  // nokori obj: what is left. A debugging probe kept from development; it has no effect.
+  static void getNokoriObj(const rt::DisplayObjectContainer* clip);
+
+  // --- colour ---
+  // The tint of one of the named colours ("黒", "赤", "青", "黄", "緑", "紫", "茶"); false, and the
+  // clip untouched, for any other name.
+  static bool changeColor(rt::DisplayObject& clip, std::string_view colorName, double amount);
+
+  // --- bitmaps ---
+  // A grey copy: r, g and b of every pixel with alpha above 0 become (r + g + b) / 3, alpha kept;
+  // fully transparent pixels are copied as they are. Throws std::invalid_argument without a source.
+  static std::shared_ptr<rt::BitmapData> grayscale_filter(const rt::BitmapData* bmp);
+  // A black-and-white copy: opaque black, with opaque white where the source pixel's blue channel
+  // is 0.
+  static std::shared_ptr<rt::BitmapData> threshold_filter(const rt::BitmapData& bmp);
+  // The picture cut into columns x rows tiles, row by row from the top: new transparent pictures,
+  // shown smoothed and placed where they were cut from.
+  static std::vector<std::shared_ptr<rt::Bitmap>> getSliceBmpList(const rt::BitmapData& bmp, std::int32_t columns,
+                                                                  std::int32_t rows);
+  // toru camera: take a photo. The clip's region of width x height centred on (x, y), on opaque
+  // black, written as PNG to fileName in the app storage (one AMF3 byte array). Answers whether
+  // the file exists afterwards; false, with an error line, for a name that would leave the app
+  // storage.
+  static bool toru_camera(const rt::DisplayObject& clip, double x, double y, double width, double height,
+                          std::string_view fileName);
 };

@@ -1,11 +1,17 @@
 // Shared static functions (one of the four utility classes): number texts, digit counts,
-// distances, random orders and table turns, list copies and deep copies of values.
+// distances, random orders and table turns, list copies and deep copies of values; stacking by y
+// and cutting pictures and objects into tiles (UtilityDisplay.cpp).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/core/Value.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Point.h"
 
 class Utility {
@@ -38,4 +44,16 @@ class Utility {
   // A deep copy, made by writing the value as AMF3 and reading it back. A value that cannot be
   // written comes back undefined, with an error line.
   static rt::Value clone(const rt::Value& value);
+
+  // --- display tree and bitmaps (UtilityDisplay.cpp) ---
+  // Restacks the listed children of container (null entries skipped) among the stacking positions
+  // they hold, so that a greater y is drawn above a smaller one; other children keep their places.
+  static void sortY(const std::vector<rt::DisplayObject*>& list, rt::DisplayObjectContainer& container);
+  // getSliceBmpList's tiles, with pixel snapping off.
+  static std::vector<std::shared_ptr<rt::Bitmap>> bitmapSlicer(const rt::BitmapData& bmp, std::int32_t columns = 4,
+                                                               std::int32_t rows = 4);
+  // The object drawn at its own origin into a transparent width x height picture, cut by
+  // bitmapSlicer.
+  static std::vector<std::shared_ptr<rt::Bitmap>> mcSlicer(const rt::DisplayObject& obj, double width, double height,
+                                                           std::int32_t columns = 4, std::int32_t rows = 4);
 };

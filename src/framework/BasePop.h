@@ -1,0 +1,44 @@
+// The base of the game's pop-ups (confirm dialogs, the completion and hint pop-ups, the tile wipe):
+// a clip with numbered frames that holds the application object, an open state its owner reads,
+// the frame counts of the frame rate at its making, and a release that drops its tap entries.
+//
+// Pop-ups never call their owner. One that offers a choice writes it into a public integer result
+// field (close_flg, 0 meaning none) that the owning scene reads each frame and resets; one that only
+// informs, and the tile wipe, report nothing but their closing, seen through _is_stat().
+#pragma once
+
+#include <string_view>
+
+#include "runtime/display/MovieClip.h"
+
+class Main;
+
+class BasePop : public rt::MovieClip {
+ public:
+  ~BasePop() override;
+
+  // 1 while the pop-up is open and takes input (or, for the wipe, while a run goes on).
+  int _is_stat() const { return stat; }
+
+  // Drops every tap entry of the pop-up and of everything inside it, and lets go of the
+  // application object. Owners call it from their _delete and then detach the pop-up, which is
+  // not used again. Pop-ups that hold pictures extend it.
+  virtual void _remove();
+
+ protected:
+  // A pop-up drawn in code, or one made from the library symbol of that name.
+  BasePop();
+  explicit BasePop(std::string_view symbolName);
+
+  Main* main = nullptr;  // not owned; none after _remove
+  int stat = 0;
+  // Copies of Main's fps, fps_h_h (a quarter second in frames), fps_h (half a second) and fps_2
+  // (two seconds), taken once at construction.
+  double main_fps = 0;
+  double main_fps_h_h = 0;
+  double main_fps_h = 0;
+  double main_fps_2 = 0;
+
+ private:
+  void takeMain();
+};
