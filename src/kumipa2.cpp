@@ -6,11 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "framework/GameArt.h"
+#include "framework/Main.h"
+#include "framework/MyUtil.h"
 #include "runtime/core/Runtime.h"
-#include "runtime/display/Shape.h"
-#include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
-#include "runtime/display/TextField.h"
+#include "runtime/platform/Browser.h"
+#include "runtime/platform/Directories.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/window/DesktopRunner.h"
 #include "runtime/window/HeadlessRunner.h"
@@ -19,30 +21,11 @@
 
 namespace {
 
-// Until the application object takes over, the root shows the game's name on the sea.
-void createRoot(rt::Stage& stage) {
-  auto root = stage.createRoot<rt::Sprite>();
-  auto sea = std::make_shared<rt::Shape>();
-  sea->graphics().beginFill(0x2EA8D8);
-  // Beyond the design area as far as a screen of another shape shows.
-  sea->graphics().drawRect(-400, -100, 1440, 1320);
-  sea->graphics().endFill();
-  root->addChild(sea);
-  auto title = std::make_shared<rt::TextField>();
-  rt::TextFormat f;
-  f.size = 64;
-  f.bold = true;
-  f.color = 0xFFFFFF;
-  f.outlineWidth = 4;
-  f.outlineColor = 0x3A3A4A;
-  f.align = rt::TextAlign::Center;
-  title->setFormat(f);
-  title->setText("クミパ.ラグーン");
-  title->setWidth(640);
-  title->setHeight(100);
-  title->setY(480);
-  title->setMouseEnabled(false);
-  root->addChild(title);
+// The application object leaves with the run, while the runtime it lives on is still whole (the
+// stage itself outlives the other statics of the display list).
+int finish(rt::Stage& stage, int status) {
+  stage.removeChildren();
+  return status;
 }
 
 bool noDisplay() {
@@ -81,6 +64,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   rt::LaunchOptions::setCurrent(options);
+  rt::Directories::setAppStorage(options.storageDir);
+  rt::Browser::setAppSchemes(MyUtil::appSchemes());
 
   std::vector<rt::ScriptedInput> script;
   if (!options.inputScript.empty() && !rt::InputScript::load(options.inputScript, script)) {
@@ -92,6 +77,7 @@ int main(int argc, char** argv) {
   rt::Stage::reset();
   rt::Stage& stage = rt::Stage::get();
   rt::Renderer::get();  // installs the picture decoder and the text measurer before any art loads
+  GameArt::loadAll();
 
   if (options.headless) {
     rt::HeadlessRunner::Settings s;
@@ -100,10 +86,12 @@ int main(int argc, char** argv) {
     s.screenshotAtEnd = options.screenshot;
     s.script = std::move(script);
     rt::HeadlessRunner runner(stage, std::move(s));
-    createRoot(stage);
-    return runner.run();
+    stage.createRoot<Main>();
+    return finish(stage, runner.run());
   }
 
+  // In a window, links open in the system's browser.
+  rt::Browser::setMode(rt::Browser::Mode::System);
   rt::DesktopRunner::Settings s;
   s.maxFrames = options.frames.value_or(0);
   s.screenshotsAt = options.screenshotsAt;
@@ -111,11 +99,11 @@ int main(int argc, char** argv) {
   s.recordFile = options.recordFile;
   s.script = std::move(script);
   rt::DesktopRunner runner(stage, std::move(s));
-  // The window first: the root reads the screen size as it starts.
+  // The window first: the application object reads the screen size as it starts.
   if (!runner.open(error)) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
     return 1;
   }
-  createRoot(stage);
-  return runner.run();
+  stage.createRoot<Main>();
+  return finish(stage, runner.run());
 }

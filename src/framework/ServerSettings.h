@@ -1,0 +1,37 @@
+// Where the game's requests go: the API server, the push-registration server, and an extra CA
+// certificate for TLS. They come from the command line (--api-host HOST[:PORT], --push-host
+// HOST[:PORT], --ca-file FILE) or else from the file "server.cfg" in the app-storage folder:
+//
+//   # lines of "name = value"; "#" starts a comment
+//   api-host = 127.0.0.1:8443
+//   push-host = 127.0.0.1:8443
+//   ca-file = /path/to/ca.pem
+//
+// With neither, no host is set and every request fails quietly: the game never sends anything to
+// an address nobody chose. A value that is not a host name (or [IPv6] address) with an optional
+// port is logged and ignored, so no setting can slip a path or a user into an address.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace rt {
+struct LaunchOptions;
+}
+
+struct ServerSettings {
+  std::string apiHost;
+  std::string pushHost;
+  std::string caFile;
+
+  static constexpr std::string_view kFileName = "server.cfg";
+
+  // The process's options over the file in the app-storage folder; the CA file, when one is given,
+  // is handed to the HTTP layer.
+  static ServerSettings load();
+  static ServerSettings load(const rt::LaunchOptions& options, const std::filesystem::path& storageDir);
+
+  // "name", "name:port", "1.2.3.4", "[::1]:8443" (port 1-65535).
+  static bool validHost(std::string_view host);
+};

@@ -1,0 +1,9 @@
+// EndingScene: the ending scene. For now it shows its name; the screen itself comes with its own work.
+#pragma once
+
+#include "framework/PlaceholderScene.h"
+
+class EndingScene : public PlaceholderScene {
+ public:
+  EndingScene();
+};

@@ -1,0 +1,9 @@
+// SelectScene: the stage-select scene. For now it shows its name; the screen itself comes with its own work.
+#pragma once
+
+#include "framework/PlaceholderScene.h"
+
+class SelectScene : public PlaceholderScene {
+ public:
+  SelectScene();
+};
