@@ -1,6 +1,6 @@
 # The two commands of the README:
 #   make run   builds the game and opens its window (ARGS="..." passes options)
-#   make test  builds everything with sanitizers and runs every test, then the fuzz targets
+#   make test  runs the fuzz targets, then builds everything with sanitizers and runs every test
 .PHONY: run test build deps bench fuzz clean
 
 JOBS ?= $(shell nproc)
@@ -16,12 +16,13 @@ build: deps
 run: build
 	./build/release/kumipa2 $(ARGS)
 
+# The fuzz targets run first, so that ctest's summary closes the output.
 test: deps
+	@$(MAKE) --no-print-directory fuzz
 	@cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKP_SANITIZE=ON -DKP_BENCH=OFF >/dev/null
 	@cmake --build build/asan -j $(JOBS)
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 600
-	@$(MAKE) --no-print-directory fuzz
 
 fuzz: deps
 	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKP_FUZZ=ON \

@@ -169,7 +169,7 @@ void EventDispatcher::broadcastEnterFrame() {
       e.dispatcher->removeEventListener(r->id);
       continue;
     }
-    Event ev(std::string(events::ENTER_FRAME));
+    Event ev{std::string(events::ENTER_FRAME)};
     ev.target_ = e.dispatcher;
     ev.phase_ = EventPhase::AtTarget;
     callOne(*e.dispatcher, *r, ev);
