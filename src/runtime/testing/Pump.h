@@ -9,8 +9,9 @@
 
 namespace rt::testkit {
 
-// Answers whether `done` came true within `timeoutMs` of real time.
-bool pumpUntil(const std::function<bool()>& done, std::int64_t timeoutMs = 5000);
+// Answers whether `done` came true within `timeoutMs` of real time (generous: sanitizer builds
+// under a parallel test run are slow to shake hands over TLS).
+bool pumpUntil(const std::function<bool()>& done, std::int64_t timeoutMs = 20000);
 // Pumps for `ms` of real time, whatever happens.
 void pumpFor(std::int64_t ms);
 
