@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/IFScene.h"
 #include "framework/Main.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Stage.h"
@@ -26,8 +27,8 @@ MyClick* MyClickManager::find(const rt::DisplayObject* obj) {
 MyClick& MyClickManager::entryFor(rt::DisplayObject* obj) {
   if (MyClick* c = find(obj)) return *c;
   auto entry = std::make_unique<MyClick>(obj, this);
-  // The application object is a drag surface and background: never tinted.
-  if (dynamic_cast<Main*>(obj)) entry->meido_change_ng = true;
+  // The application object and the scenes are drag surfaces and backgrounds: never tinted.
+  if (dynamic_cast<Main*>(obj) || dynamic_cast<IFScene*>(obj)) entry->meido_change_ng = true;
   myClickArr.push_back(std::move(entry));
   return *myClickArr.back();
 }

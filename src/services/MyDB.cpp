@@ -26,7 +26,6 @@ std::string MyDB::dateLabel(double wallMs) {
 
 void MyDB::_install(std::shared_ptr<BaseSharedObject> store) {
   if (install_chu == 1) return;
-  install_chu = 1;
   so = std::move(store);
   Main* main = Main::getInstance();
   if (!so || !main) return;
@@ -53,9 +52,10 @@ void MyDB::_install(std::shared_ptr<BaseSharedObject> store) {
   if (main->domain.empty()) {
     // No server chosen: nothing leaves the device, and the next launch decides afresh.
     Log::logInfo("MyDB", "_install() @ API サーバーが設定されていないため送信しません。");
-    install_chu = 0;
     return;
   }
+  // In flight until the answer, a failure or the time-out; a launch that sends nothing stays at 0.
+  install_chu = 1;
 
   rt::UrlRequest request("https://" + main->domain + "/install/" + main->appPrefix + "_install.php");
   request.data = std::move(vars);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/IFScene.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/display/ArtSymbol.h"
 #include "runtime/display/MovieClip.h"
@@ -264,7 +265,23 @@ TEST_F(TapTest, NotAvailableShowsSeventyPercentInTheFrameAndKeepsOpacity) {
   harness.step();
 }
 
+struct SceneLike : rt::Sprite, IFScene {
+  void _start() override {}
+  void play_loop(rt::Event&) override {}
+  void _remove() override {}
+  void _delete() override {}
+  void _taiki() override {}
+  void _fukki() override {}
+  void _chudan() override {}
+  void _active() override {}
+};
+
 TEST_F(TapTest, ObjectsThatNeverChangeColour) {
+  auto scene = std::make_shared<SceneLike>();
+  root->addChild(scene);
+  taps.addEventListener(scene.get(), record("scene"));
+  taps.setDefaultMeido(scene.get(), -0.5);
+  EXPECT_TRUE(scene->colorTransform().isIdentity());
 
   auto clear = box(0, 0);
   clear->setAlpha(0);

@@ -1,0 +1,19 @@
+// The system facade of links and shortcuts that scenes reach directly: the inquiry page and the
+// player's user identifier. A static class, never instantiated.
+#pragma once
+
+#include <string>
+
+class SysUtil {
+ public:
+  SysUtil() = delete;
+
+  // Opens the inquiry page, which needs the game's server-access component. This game has none,
+  // so the call logs why it cannot open and returns: it is called from taps and never throws.
+  static void openContact();
+  // The user identifier under the save key "qm_user_id"; made (16 letters a-z, A-Z), stored and
+  // flushed on first need.
+  static std::string getUserId();
+
+  static constexpr int kUserIdLength = 16;
+};
