@@ -1,5 +1,7 @@
 #include "savedata/MyFileObject.h"
 
+#include <unordered_map>
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,17 +46,22 @@ int generationOf(const rt::ObjectPtr& map) { return map ? map->get(kIterator).to
 // writeInData: the copy rule for every key the store copies from one map into another. Arrays
 // are copied element by element at every depth (holes stay holes); numbers and texts are values
 // anyway; nothing becomes null; Booleans, nested maps, dates and byte arrays are taken over as
-// the same value.
-rt::Value writeInData(const rt::Value& v) {
+// the same value. An array reached twice (a file may share one array many ways) is copied once and
+// shared in the copy too, so a small hostile file cannot make the copy grow exponentially.
+using CopyMemo = std::unordered_map<const rt::Array*, rt::ArrayPtr>;
+
+rt::Value writeInData(const rt::Value& v, CopyMemo& memo) {
   switch (v.kind()) {
     case rt::Value::Kind::Array: {
       const rt::Array& from = *v.array();
+      if (auto it = memo.find(&from); it != memo.end()) return rt::Value(it->second);
       auto to = rt::Array::ofLength(from.length());
+      memo.emplace(&from, to);
       for (std::size_t i = 0; i < from.length(); ++i) {
-        if (from.has(i)) to->set(i, writeInData(from.at(i)));
+        if (from.has(i)) to->set(i, writeInData(from.at(i), memo));
       }
       // Named keys of an array are data too; they are kept rather than dropped.
-      for (const auto& [key, value] : from.named().entries()) to->setKey(key, writeInData(value));
+      for (const auto& [key, value] : from.named().entries()) to->setKey(key, writeInData(value, memo));
       return rt::Value(to);
     }
     case rt::Value::Kind::Undefined:
@@ -66,7 +73,8 @@ rt::Value writeInData(const rt::Value& v) {
 }
 
 void copyKeysOver(const rt::Object& from, rt::Object& to) {
-  for (const auto& [key, value] : from.entries()) to.set(key, writeInData(value));
+  CopyMemo memo;
+  for (const auto& [key, value] : from.entries()) to.set(key, writeInData(value, memo));
 }
 
 // clone: a deep copy through the stored form, so that nothing of the copy is shared.

@@ -509,4 +509,29 @@ TEST(MyFileObject, TheSecondaryCopyGetsNewArraysAtEveryDepthAndSharesTheRest) {
   app.reset();
 }
 
+TEST(MyFileObject, AFileThatSharesOneArrayManyWaysIsCopiedInLinearTime) {
+  // 60 levels of an array holding the level below twice: a few hundred bytes on disk, 2^60 cells
+  // if the copy into the other copy's map took every reference apart.
+  StoreFolder f;
+  auto level = rt::Array::make({1});
+  for (int i = 0; i < 60; ++i) level = rt::Array::make({Value(level), Value(level)});
+  auto prim = copyAt(9, "prim");
+  prim->set("chudan_data", Value(level));
+  f.writeCopies(prim, copyAt(8, "seco"));
+  ASSERT_LT(fs::file_size(f.prim()), 2000u);
+
+  rt::Harness harness;
+  auto app = std::make_shared<StoreApp>(harness);
+  MyFileObject& store = app->store();
+  EXPECT_EQ(store.data->get("from").text(), "prim");
+  harness.stage().addEventListener(rt::events::DEACTIVATE, [&](rt::Event&) { EXPECT_TRUE(store.flush()); });
+  harness.stage().dispatchEvent(rt::Event(std::string(rt::events::DEACTIVATE)));
+
+  Value v = rt::SharedObject::getLocal(store.secondaryName())->data()->get("chudan_data");
+  for (int i = 0; i < 60; ++i) v = v.get(1);
+  EXPECT_EQ(v.get(0).toInt(), 1);
+  EXPECT_LT(fs::file_size(f.seco()), 4000u) << "written with its sharing";
+  app.reset();
+}
+
 }  // namespace
