@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "framework/quillkit/Log.h"
+#include "framework/quillkit/LogLine.h"
 
 BaseClass::BaseClass(std::string name, bool enableDebugLog, IFLogger* logger)
     : name(std::move(name)), isActive(true), isEnabledDebugLog(enableDebugLog), logger(logger) {}
@@ -23,37 +23,10 @@ void BaseClass::setLogger(IFLogger* l) { logger = l; }
 void BaseClass::setDebugLogEnabled() { isEnabledDebugLog = true; }
 void BaseClass::setDebugLogDisabled() { isEnabledDebugLog = false; }
 
-namespace {
-
-// Logging never throws, whatever a logger does.
-template <typename Call>
-void toLogger(IFLogger* logger, Call call) {
-  if (!logger) return;
-  try {
-    call(*logger);
-  } catch (...) {
-  }
-}
-
-}  // namespace
-
 void BaseClass::logDebug(std::string_view text) const {
-  if (!isEnabledDebugLog) return;
-  Log::logInfo(name, text);
-  toLogger(logger, [&](IFLogger& l) { l.info(text, name); });
+  if (isEnabledDebugLog) logLine(LogLevel::Info, name, text, logger);
 }
 
-void BaseClass::logInfo(std::string_view text) const {
-  Log::logInfo(name, text);
-  toLogger(logger, [&](IFLogger& l) { l.info(text, name); });
-}
-
-void BaseClass::logWarning(std::string_view text) const {
-  Log::logWarning(name, text);
-  toLogger(logger, [&](IFLogger& l) { l.warning(text, name); });
-}
-
-void BaseClass::logError(std::string_view text) const {
-  Log::logError(name, text);
-  toLogger(logger, [&](IFLogger& l) { l.error(text, name); });
-}
+void BaseClass::logInfo(std::string_view text) const { logLine(LogLevel::Info, name, text, logger); }
+void BaseClass::logWarning(std::string_view text) const { logLine(LogLevel::Warning, name, text, logger); }
+void BaseClass::logError(std::string_view text) const { logLine(LogLevel::Error, name, text, logger); }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "framework/quillkit/Log.h"
+#include "framework/quillkit/LogLine.h"
 
 BaseClipClass::BaseClipClass(std::string name, bool enableDebugLog, IFLogger* logger)
     : isEnabledDebugLog(enableDebugLog), logger(logger) {
@@ -31,37 +31,10 @@ void BaseClipClass::setLogger(IFLogger* l) { logger = l; }
 void BaseClipClass::setDebugLogEnabled() { isEnabledDebugLog = true; }
 void BaseClipClass::setDebugLogDisabled() { isEnabledDebugLog = false; }
 
-namespace {
-
-// Logging never throws, whatever a logger does.
-template <typename Call>
-void toLogger(IFLogger* logger, Call call) {
-  if (!logger) return;
-  try {
-    call(*logger);
-  } catch (...) {
-  }
-}
-
-}  // namespace
-
 void BaseClipClass::logDebug(std::string_view text) const {
-  if (!isEnabledDebugLog) return;
-  Log::logInfo(name(), text);
-  toLogger(logger, [&](IFLogger& l) { l.info(text, name()); });
+  if (isEnabledDebugLog) logLine(LogLevel::Info, name(), text, logger);
 }
 
-void BaseClipClass::logInfo(std::string_view text) const {
-  Log::logInfo(name(), text);
-  toLogger(logger, [&](IFLogger& l) { l.info(text, name()); });
-}
-
-void BaseClipClass::logWarning(std::string_view text) const {
-  Log::logWarning(name(), text);
-  toLogger(logger, [&](IFLogger& l) { l.warning(text, name()); });
-}
-
-void BaseClipClass::logError(std::string_view text) const {
-  Log::logError(name(), text);
-  toLogger(logger, [&](IFLogger& l) { l.error(text, name()); });
-}
+void BaseClipClass::logInfo(std::string_view text) const { logLine(LogLevel::Info, name(), text, logger); }
+void BaseClipClass::logWarning(std::string_view text) const { logLine(LogLevel::Warning, name(), text, logger); }
+void BaseClipClass::logError(std::string_view text) const { logLine(LogLevel::Error, name(), text, logger); }
