@@ -1,16 +1,7 @@
 // MyUtil's screen positions, lightness and plain captures.
 #include "framework/MyUtil.h"
+#include "framework/PixelSize.h"
 #include "runtime/render/Renderer.h"
-
-namespace {
-
-int pixels(double v) {
-  if (!(v > 0)) return 0;
-  if (v > 1e6) return 1000000;
-  return static_cast<int>(v);
-}
-
-}  // namespace
 
 rt::Point MyUtil::getGlobalPoint(const rt::DisplayObject& obj) { return obj.localToGlobal({0, 0}); }
 
@@ -30,13 +21,13 @@ void MyUtil::meidoChange(rt::DisplayObject& clip, double meido) { clip.setColorT
 
 std::shared_ptr<rt::BitmapData> MyUtil::clipToBitmapData(const rt::DisplayObject& clip, double x, double y,
                                                          double width, double height, double scale) {
-  auto bmp = std::make_shared<rt::BitmapData>(pixels(width * scale), pixels(height * scale), false, 0xFF000000);
+  auto bmp = std::make_shared<rt::BitmapData>(pixelSize(width * scale), pixelSize(height * scale), false, 0xFF000000);
   rt::Renderer::get().draw(*bmp, clip, rt::Matrix{scale, 0, 0, scale, -x * scale, -y * scale});
   return bmp;
 }
 
 std::shared_ptr<rt::BitmapData> MyUtil::createReSizeBitmapData(const rt::BitmapData& bmp, double scale) {
-  auto out = std::make_shared<rt::BitmapData>(pixels(bmp.width() * scale), pixels(bmp.height() * scale), true,
+  auto out = std::make_shared<rt::BitmapData>(pixelSize(bmp.width() * scale), pixelSize(bmp.height() * scale), true,
                                               0x00000000);
   rt::Renderer::get().draw(*out, bmp, rt::Matrix{scale, 0, 0, scale, 0, 0});
   return out;

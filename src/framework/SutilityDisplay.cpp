@@ -5,7 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "framework/ColorTint.h"
 #include "framework/PictureFileName.h"
+#include "framework/PixelSize.h"
 #include "framework/Sutility.h"
 #include "framework/quillkit/Log.h"
 #include "runtime/platform/FileError.h"
@@ -16,12 +18,6 @@
 namespace {
 
 constexpr const char* kTag = "Sutility";
-
-int pixels(double v) {
-  if (!(v > 0)) return 0;
-  if (v > 1e6) return 1000000;
-  return static_cast<int>(v);
-}
 
 // Visits the clips below clip, depth first, a clip before its own children; anything that is not
 // a clip ends the walk there.
@@ -63,12 +59,7 @@ bool Sutility::changeColor(rt::DisplayObject& clip, std::string_view colorName, 
   }};
   for (const auto& [name, rgb] : kColors) {
     if (name != colorName) continue;
-    rt::ColorTransform ct;
-    ct.redMultiplier = ct.greenMultiplier = ct.blueMultiplier = 1 - amount;
-    ct.redOffset = ((rgb >> 16) & 0xFF) * amount;
-    ct.greenOffset = ((rgb >> 8) & 0xFF) * amount;
-    ct.blueOffset = (rgb & 0xFF) * amount;
-    clip.setColorTransform(ct);
+    clip.setColorTransform(colorTint(rgb, amount));
     return true;
   }
   return false;
@@ -115,7 +106,7 @@ bool Sutility::toru_camera(const rt::DisplayObject& clip, double x, double y, do
     Log::logError(kTag, "toru_camera() @ refused a file name outside the app storage: " + std::string(fileName));
     return false;
   }
-  auto photo = std::make_unique<rt::BitmapData>(pixels(width), pixels(height), false, 0xFF000000);
+  auto photo = std::make_unique<rt::BitmapData>(pixelSize(width), pixelSize(height), false, 0xFF000000);
   const double dx = std::trunc(width / 2 - x);
   const double dy = std::trunc(height / 2 - y);
   rt::Renderer::get().draw(*photo, clip, rt::Matrix::translation(dx, dy));

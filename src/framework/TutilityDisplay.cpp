@@ -4,8 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "framework/ColorTint.h"
 #include "framework/Main.h"
 #include "framework/PictureFileName.h"
+#include "framework/PixelSize.h"
 #include "framework/Tutility.h"
 #include "framework/quillkit/Log.h"
 #include "runtime/display/Bitmap.h"
@@ -18,13 +20,6 @@
 namespace {
 
 constexpr const char* kTag = "Tutility";
-
-// A picture size in whole pixels: cut toward zero, nothing below 0 (NaN gives 0).
-int pixels(double v) {
-  if (!(v > 0)) return 0;
-  if (v > 1e6) return 1000000;
-  return static_cast<int>(v);
-}
 
 void walkClips(rt::DisplayObjectContainer& container, bool play) {
   if (auto* clip = dynamic_cast<rt::MovieClip*>(&container)) {
@@ -92,24 +87,19 @@ void Tutility::changeColor(rt::DisplayObject& clip, std::string_view colorCode, 
     Log::logWarning(kTag, "changeColor() @ not a colour: \"" + std::string(colorCode) + "\"");
     return;
   }
-  rt::ColorTransform ct;
-  ct.redMultiplier = ct.greenMultiplier = ct.blueMultiplier = 1 - amount;
-  ct.redOffset = ((rgb >> 16) & 0xFF) * amount;
-  ct.greenOffset = ((rgb >> 8) & 0xFF) * amount;
-  ct.blueOffset = (rgb & 0xFF) * amount;
-  clip.setColorTransform(ct);
+  clip.setColorTransform(colorTint(rgb, amount));
 }
 
 std::shared_ptr<rt::BitmapData> Tutility::mcToBitmapData(const rt::DisplayObject& clip, double x, double y,
                                                          double width, double height, double scale) {
-  auto bmp = std::make_shared<rt::BitmapData>(pixels(width * scale), pixels(height * scale), true, 0x00000000);
+  auto bmp = std::make_shared<rt::BitmapData>(pixelSize(width * scale), pixelSize(height * scale), true, 0x00000000);
   const rt::Matrix m{scale, 0, 0, scale, -x * scale, -y * scale};
   rt::Renderer::get().draw(*bmp, clip, m, nullptr, nullptr, true);
   return bmp;
 }
 
 std::shared_ptr<rt::BitmapData> Tutility::bitmapDataResize(const rt::BitmapData& bmp, double scale) {
-  auto out = std::make_shared<rt::BitmapData>(pixels(bmp.width() * scale), pixels(bmp.height() * scale), true,
+  auto out = std::make_shared<rt::BitmapData>(pixelSize(bmp.width() * scale), pixelSize(bmp.height() * scale), true,
                                               0x00000000);
   rt::Renderer::get().draw(*out, bmp, rt::Matrix{scale, 0, 0, scale, 0, 0}, nullptr, nullptr, true);
   return out;
