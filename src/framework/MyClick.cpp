@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "framework/MyUtil.h"
 #include "runtime/core/Event.h"
 #include "runtime/core/Runtime.h"
-#include "runtime/display/ColorTransform.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Stage.h"
 
@@ -208,15 +208,8 @@ void MyClick::moveLoop() {
 void MyClick::meidoChange(double L) {
   rt::DisplayObject* o = object();
   if (!o || meido_change_ng || o->alpha() == 0) return;
-  rt::ColorTransform ct;
-  if (L < 0) {
-    ct.redMultiplier = ct.greenMultiplier = ct.blueMultiplier = 1 + L;
-  } else {
-    ct.redMultiplier = ct.greenMultiplier = ct.blueMultiplier = 1 - L;
-    ct.redOffset = ct.greenOffset = ct.blueOffset = 255 * L;
-  }
   const double alpha = o->alpha();
-  o->setColorTransform(ct);
+  o->setColorTransform(MyUtil::lightness(L));
   o->setAlpha(alpha);
 }
 
