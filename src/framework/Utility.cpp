@@ -108,32 +108,34 @@ rt::Value cell(const rt::ArrayPtr& table, std::size_t r, std::size_t c) {
   return rowArray ? rt::Value(rowArray->get(c).toInt()) : rt::Value(0);
 }
 
-}  // namespace
-
-rt::ArrayPtr Utility::around2dArray(const rt::ArrayPtr& table) {
+// The table turned a quarter turn: w rows of h cells, where `from(k, i, h, w)` is the cell of the
+// source that lands at row k, place i. The two turns differ only in that choice.
+template <class From>
+rt::ArrayPtr quarterTurn(const rt::ArrayPtr& table, From from) {
   auto out = rt::Array::make();
   if (!table) return out;
   const std::size_t h = table->length();
   const std::size_t w = width(table);
   for (std::size_t k = 0; k < w; ++k) {
     auto r = rt::Array::make();
-    for (std::size_t i = h; i > 0; --i) r->push(cell(table, i - 1, k));
+    for (std::size_t i = 0; i < h; ++i) r->push(from(k, i, h, w));
     out->push(r);
   }
   return out;
 }
 
+}  // namespace
+
+rt::ArrayPtr Utility::around2dArray(const rt::ArrayPtr& table) {
+  return quarterTurn(table, [&](std::size_t k, std::size_t i, std::size_t h, std::size_t) {
+    return cell(table, h - 1 - i, k);
+  });
+}
+
 rt::ArrayPtr Utility::around2dArrayReverse(const rt::ArrayPtr& table) {
-  auto out = rt::Array::make();
-  if (!table) return out;
-  const std::size_t h = table->length();
-  const std::size_t w = width(table);
-  for (std::size_t k = 0; k < w; ++k) {
-    auto r = rt::Array::make();
-    for (std::size_t i = 0; i < h; ++i) r->push(cell(table, i, w - 1 - k));
-    out->push(r);
-  }
-  return out;
+  return quarterTurn(table, [&](std::size_t k, std::size_t i, std::size_t, std::size_t w) {
+    return cell(table, i, w - 1 - k);
+  });
 }
 
 rt::ArrayPtr Utility::toArray(const rt::Value& value) {
