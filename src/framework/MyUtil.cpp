@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/FractionDigits.h"
 #include "framework/Main.h"
 #include "framework/quillkit/Log.h"
 #include "framework/quillkit/Str.h"
@@ -16,14 +17,6 @@
 namespace {
 
 constexpr std::string_view kTag = "MyUtil";
-
-std::string fractionDigits(const std::string& text) {
-  const std::size_t point = text.find('.');
-  if (point == std::string::npos) return "";
-  std::size_t end = point + 1;
-  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-  return text.substr(point + 1, end - point - 1);
-}
 
 std::string twoDigits(std::int32_t v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
@@ -60,7 +53,7 @@ std::string MyUtil::formatZero(double n, std::uint32_t keta) {
   const std::string sign = n < 0 ? "-" : "";
   const std::string digits = std::string(25, '0') + rt::numberToText(std::trunc(std::abs(n)));
   const std::string integer = keta < digits.size() ? digits.substr(digits.size() - keta) : digits;
-  const std::string fraction = fractionDigits(rt::numberToText(n));
+  const std::string fraction = fractionDigits(n);
   return sign + integer + (fraction.empty() ? "" : "." + fraction);
 }
 

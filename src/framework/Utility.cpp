@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/FractionDigits.h"
 #include "framework/quillkit/Log.h"
 #include "framework/quillkit/Str.h"
 #include "runtime/core/Amf3.h"
@@ -10,15 +11,6 @@
 #include "runtime/core/Random.h"
 
 namespace {
-
-// The digits after the point of a number's text ("" when it has none).
-std::string fractionDigits(const std::string& text) {
-  const std::size_t point = text.find('.');
-  if (point == std::string::npos) return "";
-  std::size_t end = point + 1;
-  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-  return text.substr(point + 1, end - point - 1);
-}
 
 std::string without(const std::string& s, std::string_view what) { return Str::replaceAll(s, what, ""); }
 
@@ -29,7 +21,7 @@ std::string Utility::numberFormat_precise(double number) {
   std::string out = Str::numberFormat(whole);
   // -0.25 must not lose its sign with its zero integer part.
   if (number < 0 && whole == 0) out = "-" + out;
-  const std::string fraction = fractionDigits(rt::numberToText(number));
+  const std::string fraction = fractionDigits(number);
   if (!fraction.empty()) out += "." + fraction;
   return out;
 }
