@@ -7,6 +7,27 @@
 #include "runtime/platform/FileError.h"
 #include "savedata/ReplaceFile.h"
 
+namespace {
+
+// Runs `step` on the stream opened on `file`, then closes it. When the step fails, its own error
+// is the one raised: a second error from closing is dropped.
+template <class Step>
+void withOpenStream(rt::FileStream& stream, const rt::File& file, rt::FileMode mode, Step step) {
+  stream.open(file, mode);
+  try {
+    step(stream);
+  } catch (...) {
+    try {
+      stream.close();
+    } catch (const rt::FileError&) {
+    }
+    throw;
+  }
+  stream.close();
+}
+
+}  // namespace
+
 MyFile::MyFile(std::string_view fileName) : name_(fileName) {
   try {
     if (fileName.empty()) throw std::invalid_argument("empty file name");
@@ -29,33 +50,13 @@ void MyFile::write_new(const rt::Value& obj) {
 
 void MyFile::write_append(const rt::Value& obj) {
   if (!usable("write_append")) return;
-  stream.open(*fileUrl_, rt::FileMode::Append);
-  try {
-    stream.writeObject(obj);
-  } catch (...) {
-    try {
-      stream.close();
-    } catch (const rt::FileError&) {
-    }
-    throw;
-  }
-  stream.close();
+  withOpenStream(stream, *fileUrl_, rt::FileMode::Append, [&](rt::FileStream& s) { s.writeObject(obj); });
 }
 
 std::optional<rt::Value> MyFile::read() {
   if (!fileUrl_ || !fileUrl_->exists()) return std::nullopt;
-  stream.open(*fileUrl_, rt::FileMode::Read);
   rt::Value v;
-  try {
-    v = stream.readObject();
-  } catch (...) {
-    try {
-      stream.close();
-    } catch (const rt::FileError&) {
-    }
-    throw;
-  }
-  stream.close();
+  withOpenStream(stream, *fileUrl_, rt::FileMode::Read, [&](rt::FileStream& s) { v = s.readObject(); });
   return v;
 }
 
