@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "framework/Main.h"
+#include "framework/Utility.h"
 #include "framework/quillkit/Log.h"
 #include "framework/quillkit/Random.h"
 #include "framework/quillkit/Str.h"
@@ -198,16 +199,8 @@ double Sutility::ketaMarume_str(std::string_view text, std::int32_t _keta) {
   return ketaMarume(leadingNumber(text), _keta);
 }
 
-std::int32_t Sutility::getKeta(double number) {
-  const double a = std::abs(std::trunc(number));
-  if (std::isnan(a) || a < 1) return 1;
-  if (std::isinf(a)) return 309;  // more than any finite real
-  // The shortest text is exact at every power of ten ("1e+21" has 22 digits).
-  const std::string text = rt::numberToText(a);
-  const std::size_t e = text.find('e');
-  if (e == std::string::npos) return static_cast<std::int32_t>(text.size());
-  return std::stoi(text.substr(e + 1)) + 1;
-}
+// Utility's count under Sutility's name and type; it never exceeds 309.
+std::int32_t Sutility::getKeta(double number) { return static_cast<std::int32_t>(Utility::getDigit(number)); }
 
 // --- texts ---
 
