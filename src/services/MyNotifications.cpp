@@ -1,17 +1,12 @@
 #include "services/MyNotifications.h"
 
-#include <exception>
 #include <string>
 
 #include "runtime/platform/ExtensionContext.h"
+#include "services/ExtensionVersion.h"
 
 MyNotifications::MyNotifications(bool enableDebugLog) : SystemBaseClass("MyNotifications", enableDebugLog) {
-  std::string version = "ERROR";
-  try {
-    version = rt::ExtensionContext::descriptorVersion(EXTENSION_ID);
-  } catch (const std::exception&) {
-  }
-  logInfo("MyNotifications() @ extension: " + version);
+  logInfo("MyNotifications() @ extension: " + extensionVersion(EXTENSION_ID));
   isSupportedPlatform = rt::ExtensionContext::isSupported(EXTENSION_ID);
   if (!isSupportedPlatform) logInfo("この端末はサポートされていません。");
 }

@@ -7,22 +7,11 @@
 #include "framework/MyUtil.h"
 #include "runtime/platform/ExtensionContext.h"
 #include "runtime/platform/StatusEvent.h"
-
-namespace {
-
-std::string extensionVersion() {
-  try {
-    return rt::ExtensionContext::descriptorVersion(MyShare::EXTENSION_ID);
-  } catch (const std::exception&) {
-    return "ERROR";
-  }
-}
-
-}  // namespace
+#include "services/ExtensionVersion.h"
 
 MyShare::MyShare(std::optional<std::string>, std::optional<std::string>, bool enableDebugLog)
     : SystemBaseClass("MyShare", enableDebugLog) {
-  logInfo("MyShare() @ VERSION: " + std::string(VERSION) + ", extension: " + extensionVersion());
+  logInfo("MyShare() @ VERSION: " + std::string(VERSION) + ", extension: " + extensionVersion(EXTENSION_ID));
   isSupportedPlatform = rt::ExtensionContext::isSupported(EXTENSION_ID);
   if (isSupportedPlatform) {
     try {

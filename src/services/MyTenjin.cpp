@@ -7,21 +7,10 @@
 #include "runtime/platform/DeviceInfo.h"
 #include "runtime/platform/ExtensionContext.h"
 #include "runtime/platform/ExtensionError.h"
-
-namespace {
-
-std::string extensionVersion() {
-  try {
-    return rt::ExtensionContext::descriptorVersion(MyTenjin::EXTENSION_ID);
-  } catch (const std::exception&) {
-    return "ERROR";
-  }
-}
-
-}  // namespace
+#include "services/ExtensionVersion.h"
 
 MyTenjin::MyTenjin(bool enableDebugLog) : SystemBaseClass("MyTenjin", enableDebugLog) {
-  logInfo("MyTenjin() @ VERSION: " + std::string(VERSION) + ", extension: " + extensionVersion());
+  logInfo("MyTenjin() @ VERSION: " + std::string(VERSION) + ", extension: " + extensionVersion(EXTENSION_ID));
   const std::string& maker = rt::DeviceInfo::manufacturer();
   const bool phone = maker.find("iOS") != std::string::npos || maker.find("Android") != std::string::npos;
   if (!phone) {
