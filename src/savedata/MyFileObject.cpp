@@ -613,7 +613,9 @@ void MyFileObject::viewAlertMessage() {
   if (auto* button = alertDialog->init_btn()) {
     clickListener_ = button->addEventListener(rt::events::CLICK, [this](rt::Event&) { _init_btn(); }, 0, this);
   }
-  frameListener_ = alertDialog->addEventListener(rt::events::ENTER_FRAME, [this](rt::Event&) { onAlertFrame(); }, 0, this);
+  // At the end of the frame, after every frame handler (a scene change raises the loading cover in
+  // its own), so that the frame is drawn with the dialog on top.
+  frameListener_ = alertDialog->addEventListener(rt::events::EXIT_FRAME, [this](rt::Event&) { onAlertFrame(); }, 0, this);
   RESET_DIALOG_FLG = 1;
 }
 

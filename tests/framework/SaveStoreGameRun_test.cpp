@@ -341,9 +341,17 @@ TEST(SaveStoreGameRun, BothCopiesDestroyedShowTheDialogAboveTheScenesAndRefuseEv
     EXPECT_EQ(run->top(), dialog);
     EXPECT_LT(run->app->getChildIndex(run->liveScene()), run->app->getChildIndex(dialog));
     EXPECT_EQ(run->cornerPixel(), kSeaDimmed);
-    // A later change does not bury it either.
-    ASSERT_TRUE(run->changeTo(SceneClass::of<SelectScene>()));
-    EXPECT_EQ(run->top(), dialog);
+    // A later change does not bury it either, not even in the frame that swaps the scenes under
+    // the cover: every frame is drawn with the dialog on top.
+    run->scenes().toScene(SceneClass::of<SelectScene>());
+    int framesOnTop = 0, frames = 0;
+    while (frames < 200 && !(run->scenes().getStartClass() == SceneClass::of<SelectScene>() && !run->cover()->isShown())) {
+      run->harness.step();
+      ++frames;
+      if (run->top() == dialog) ++framesOnTop;
+    }
+    EXPECT_EQ(run->scenes().getStartClass(), SceneClass::of<SelectScene>());
+    EXPECT_EQ(framesOnTop, frames);
 
     // Every save of the run is refused, the suspension's and the exit's included, and nothing
     // reaches the disk: the damaged copies stay as they are until the player resets them.

@@ -12,6 +12,7 @@ class EventDispatcher;
 
 namespace events {
 inline constexpr std::string_view ENTER_FRAME = "enterFrame";
+inline constexpr std::string_view EXIT_FRAME = "exitFrame";
 inline constexpr std::string_view ACTIVATE = "activate";
 inline constexpr std::string_view DEACTIVATE = "deactivate";
 inline constexpr std::string_view EXITING = "exiting";

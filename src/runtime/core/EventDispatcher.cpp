@@ -63,7 +63,7 @@ ListenerId EventDispatcher::addEventListener(std::string_view type, Handler hand
   auto at = std::find_if(records_.begin(), records_.end(),
                          [priority](const std::shared_ptr<Record>& r) { return r->priority < priority; });
   records_.insert(at, rec);
-  if (type == events::ENTER_FRAME) {
+  if (isBroadcast(type)) {
     FrameBroadcast::get().entries.push_back({this, lifeToken(), rec});
   }
   return rec->id;
@@ -71,7 +71,7 @@ ListenerId EventDispatcher::addEventListener(std::string_view type, Handler hand
 
 void EventDispatcher::unlink(Record& r) {
   r.removed = true;
-  if (r.type == events::ENTER_FRAME) FrameBroadcast::get().dirty = true;
+  if (isBroadcast(r.type)) FrameBroadcast::get().dirty = true;
 }
 
 bool EventDispatcher::removeEventListener(ListenerId id) {
@@ -156,7 +156,14 @@ bool EventDispatcher::dispatchEvent(Event& event) {
   return !event.isDefaultPrevented();
 }
 
-void EventDispatcher::broadcastEnterFrame() {
+bool EventDispatcher::isBroadcast(std::string_view type) {
+  return type == events::ENTER_FRAME || type == events::EXIT_FRAME;
+}
+
+void EventDispatcher::broadcastEnterFrame() { broadcast(events::ENTER_FRAME); }
+void EventDispatcher::broadcastExitFrame() { broadcast(events::EXIT_FRAME); }
+
+void EventDispatcher::broadcast(std::string_view type) {
   auto& b = FrameBroadcast::get();
   if (b.dirty) b.compact();
   const std::size_t n = b.entries.size();  // subscriptions made during the walk wait a frame
@@ -164,12 +171,12 @@ void EventDispatcher::broadcastEnterFrame() {
     const auto e = b.entries[i];
     if (e.dispatcherLife.expired()) continue;
     auto r = e.record.lock();
-    if (!r || r->removed) continue;
+    if (!r || r->removed || r->type != type) continue;
     if (!r->owner.alive()) {
       e.dispatcher->removeEventListener(r->id);
       continue;
     }
-    Event ev{std::string(events::ENTER_FRAME)};
+    Event ev{std::string(type)};
     ev.target_ = e.dispatcher;
     ev.phase_ = EventPhase::AtTarget;
     callOne(*e.dispatcher, *r, ev);
@@ -180,7 +187,10 @@ void EventDispatcher::broadcastEnterFrame() {
 std::size_t EventDispatcher::enterFrameSubscriberCount() {
   auto& b = FrameBroadcast::get();
   b.compact();
-  return b.entries.size();
+  return static_cast<std::size_t>(std::count_if(b.entries.begin(), b.entries.end(), [](const FrameBroadcast::Entry& e) {
+    auto r = e.record.lock();
+    return r && r->type == events::ENTER_FRAME;
+  }));
 }
 
 }  // namespace rt

@@ -12,8 +12,9 @@
 // event then runs a capture phase from the root down, the target, and, when it bubbles, the
 // ancestors up to the root.
 //
-// "enterFrame" is a broadcast: every dispatcher with an enterFrame listener receives it once per
-// frame, whether or not it is on the display list, in the order the listeners were added.
+// "enterFrame" and "exitFrame" are broadcasts: every dispatcher with such a listener receives the
+// event once per frame, whether or not it is on the display list, in the order the listeners were
+// added. exitFrame comes after every enterFrame handler of the frame, just before drawing.
 #pragma once
 
 #include <cstdint>
@@ -53,8 +54,9 @@ class EventDispatcher : public Tracked {
   // The dispatcher that an event bubbles to next; none by default.
   virtual EventDispatcher* eventParent() const { return nullptr; }
 
-  // Sends one enterFrame event to every subscriber (called by the frame loop).
+  // Sends one enterFrame (exitFrame) event to every subscriber (called by the frame loop).
   static void broadcastEnterFrame();
+  static void broadcastExitFrame();
   // Number of live enterFrame subscriptions (for tests and the debug monitor).
   static std::size_t enterFrameSubscriberCount();
 
@@ -69,6 +71,8 @@ class EventDispatcher : public Tracked {
     bool removed = false;
   };
   void invoke(Event& event, bool capturePhase);
+  static bool isBroadcast(std::string_view type);
+  static void broadcast(std::string_view type);
   void unlink(Record& r);
   static void callOne(EventDispatcher& d, Record& r, Event& event);
   std::vector<std::shared_ptr<Record>> records_;

@@ -91,6 +91,7 @@ void FrameLoop::runFrame() {
   runSteps(false, FramePhase::Input);
   runSteps(false, FramePhase::Timeline);
   EventDispatcher::broadcastEnterFrame();
+  EventDispatcher::broadcastExitFrame();
   runSteps(false, FramePhase::Render);
   ++frames_;
 }

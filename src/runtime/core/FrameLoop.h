@@ -7,6 +7,7 @@
 //   2. Input: queued pointer and touch input is delivered;
 //   3. Timeline: playheads advance one frame and run the scripts of the frames they reach;
 //   4. enterFrame: every subscriber receives it, on the display list or not, in subscription order;
+//      then exitFrame, the same way, for work that must see every frame handler's changes;
 //   5. Render: the display list is drawn.
 // So a handler that asks a clip to play sees the clip's new frame in the next tick's step 3, and a
 // 1 ms timer set during a frame fires before the next frame's input.

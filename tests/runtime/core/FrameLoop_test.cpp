@@ -28,6 +28,7 @@ TEST_F(FrameLoopTest, OneTickRunsItsWorkInAFixedOrder) {
   loop().addStep(FramePhase::Timeline, [&] { order += "T"; });
   loop().addStep(FramePhase::Input, [&] { order += "I"; });
   loop().addPoller([&] { order += "p"; });
+  clip.addEventListener(events::EXIT_FRAME, [&](Event&) { order += "X"; });  // after every enterFrame
   clip.addEventListener(events::ENTER_FRAME, [&](Event&) { order += "E"; });
   setTimeout(1, [&] { order += "t"; });
   loop().stepFrame();  // the 1 ms timer is due before the first frame at 42 ms
@@ -35,7 +36,7 @@ TEST_F(FrameLoopTest, OneTickRunsItsWorkInAFixedOrder) {
   for (char c : order) {
     if (c != 'p') work += c;
   }
-  EXPECT_EQ(work, "tITER");
+  EXPECT_EQ(work, "tITEXR");
   EXPECT_NE(order.find("pI"), std::string::npos);  // pollers run right before the frame's input
 }
 
