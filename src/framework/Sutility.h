@@ -134,4 +134,13 @@ class Sutility {
   // storage.
   static bool toru_camera(const rt::DisplayObject& clip, double x, double y, double width, double height,
                           std::string_view fileName);
+
+  // --- sharing ---
+  // Shares a picture of the clip with a message through the share sheet: the text is the message,
+  // a blank, a carriage return, "#" and the app's name; the share service adds the app's name and
+  // the store link around it. Reports nothing itself.
+  static void tw_photo(const rt::DisplayObject& clip, const std::string& message, double width, double height);
+  // The picture tw_photo shares: width x height on opaque white, the clip's origin at its centre,
+  // drawn smoothed and clipped to the picture.
+  static std::shared_ptr<rt::BitmapData> sharePicture(const rt::DisplayObject& clip, double width, double height);
 };

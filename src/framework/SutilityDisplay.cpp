@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "framework/ColorTint.h"
+#include "framework/Main.h"
+#include "framework/MainShori.h"
 #include "framework/PictureFileName.h"
 #include "framework/PixelSize.h"
 #include "framework/Sutility.h"
@@ -14,6 +16,7 @@
 #include "runtime/render/PngCodec.h"
 #include "runtime/render/Renderer.h"
 #include "savedata/MyFile.h"
+#include "services/MyShare.h"
 
 namespace {
 
@@ -120,4 +123,21 @@ bool Sutility::toru_camera(const rt::DisplayObject& clip, double x, double y, do
     Log::logError(kTag, "toru_camera() @ " + std::string(fileName) + ": " + e.what());
   }
   return file.exists();
+}
+
+std::shared_ptr<rt::BitmapData> Sutility::sharePicture(const rt::DisplayObject& clip, double width, double height) {
+  auto photo = std::make_shared<rt::BitmapData>(pixelSize(width), pixelSize(height), false, 0xFFFFFFFF);
+  const rt::Rectangle clipRect{0, 0, static_cast<double>(photo->width()), static_cast<double>(photo->height())};
+  rt::Renderer::get().draw(*photo, clip, rt::Matrix::translation(width / 2, height / 2), nullptr, &clipRect, true);
+  return photo;
+}
+
+void Sutility::tw_photo(const rt::DisplayObject& clip, const std::string& message, double width, double height) {
+  Main* main = Main::getInstance();
+  MyShare* share = main && main->mainShori ? main->mainShori->share.get() : nullptr;
+  if (!share) {
+    Log::logWarning(kTag, "tw_photo() @ 共有サービスがありません。");
+    return;
+  }
+  share->_send_for_image(message + " \r#" + main->appName, sharePicture(clip, width, height));
 }
