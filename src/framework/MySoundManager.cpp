@@ -1,9 +1,25 @@
 #include "framework/MySoundManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/Main.h"
+#include "framework/quillkit/Log.h"
 #include "runtime/core/Event.h"
+
+namespace {
+
+// A volume as saved: a broken save must not make the game deafening or feed the mixer NaN. What
+// is not a number reads as the first-run volume; the save keeps it until the next volume change.
+double savedVolume(const rt::Value& v, const char* key) {
+  if (!v.isNumeric() || std::isnan(v.toNumber())) {
+    Log::logWarning("MySoundManager", std::string("MySoundManager() @ ") + key + " が数値ではありません: " + v.toText());
+    return 1;
+  }
+  return std::clamp(v.toNumber(), 0.0, 1.0);
+}
+
+}  // namespace
 
 MySoundManager::MySoundManager(Main* main) : main(main) {
   sprite.addEventListener(rt::events::ENTER_FRAME, [this](rt::Event&) { sound_loop(); });
@@ -15,8 +31,8 @@ MySoundManager::MySoundManager(Main* main) : main(main) {
       so->data->set("seVol", 1);
       so->flush();
     }
-    _bgmVol = so->data->get("bgmVol").toNumber();
-    _seVol = so->data->get("seVol").toNumber();
+    _bgmVol = savedVolume(so->data->get("bgmVol"), "bgmVol");
+    _seVol = savedVolume(so->data->get("seVol"), "seVol");
   }
   soDelayMax = main ? main->fps : 0;
 }

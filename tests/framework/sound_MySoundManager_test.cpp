@@ -54,6 +54,22 @@ TEST_F(MySoundManagerTest, TheFirstRunStoresTheMasterVolumes) {
   EXPECT_EQ(store->flushCount, 1) << "set up once only";
 }
 
+TEST_F(MySoundManagerTest, ABrokenSavedVolumeIsReadAsAVolume) {
+  struct Case {
+    rt::Value saved;
+    double read;
+  };
+  const std::vector<Case> cases = {
+      {rt::Value(40), 1}, {rt::Value(-3), 0}, {rt::Value("loud"), 1}, {rt::Value(), 1}, {rt::Value(0.25), 0.25}};
+  for (const Case& c : cases) {
+    store->data->set("bgmVol", c.saved);
+    store->data->set("seVol", c.saved);
+    MySoundManager later(&app);
+    EXPECT_DOUBLE_EQ(later.bgmVol(), c.read) << c.saved.toText();
+    EXPECT_DOUBLE_EQ(later.seVol(), c.read) << c.saved.toText();
+  }
+}
+
 TEST_F(MySoundManagerTest, MasterVolumesAreCutToHundredthsAndClamped) {
   const std::pair<double, double> cases[] = {{0.29, 0.28}, {1.5, 1}, {-0.2, 0}, {0.5, 0.5}, {1, 1}};
   for (const auto& [written, stored] : cases) {
