@@ -68,6 +68,12 @@ void MyDB::_install(std::shared_ptr<BaseSharedObject> store) {
 }
 
 void MyDB::completed() {
+  // An error page is an answer, not a recorded install: the next launch asks again.
+  if (loader && (loader->status() < 200 || loader->status() > 299)) {
+    Log::logWarning("MyDB", "_install() @ サーバーがエラーを返しました: " + std::to_string(loader->status()));
+    failed();
+    return;
+  }
   install_chu = 0;
   const std::string today = dateLabel(rt::wallTime());
   if (so->data->get("install").toInt() == 0) {

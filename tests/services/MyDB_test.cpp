@@ -90,6 +90,17 @@ TEST(MyDB, AFailedPingLeavesTheKeysForTheNextLaunch) {
   EXPECT_EQ(rig.store->flushes, 0);
 }
 
+TEST(MyDB, AnErrorAnswerIsAFailedPingToo) {
+  for (int status : {404, 500, 503}) {
+    PingRig rig;
+    rig.server.script(kPing, {status, "error"});
+    rig.launch();
+    EXPECT_EQ(rig.server.requestCount(kPing), 1u);
+    EXPECT_FALSE(rig.store->data->has("install")) << status;
+    EXPECT_EQ(rig.store->flushes, 0) << status;
+  }
+}
+
 TEST(MyDB, WithoutAHostNothingIsSent) {
   PingRig rig;
   rig.app.domain.clear();
