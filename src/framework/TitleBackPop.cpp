@@ -96,8 +96,10 @@ void TitleBackPop::_yes_btn() {
   close_flg = 2;
   playEffect("SE_BUTTON");
   stat = 0;
-  // The player asked to quit: end at once. Every save of the game has been flushed when it was
-  // made, so nothing is lost; tearing the app down from inside a tap callback would only risk it.
+  // The player asked to quit: save what is still waiting to be saved (a volume change flushes a
+  // second after it is made), then end at once; tearing the app down from inside a tap callback
+  // would only risk the saves.
+  if (main && main->so) main->so->flush();
   std::fflush(nullptr);
   std::_Exit(0);
 }

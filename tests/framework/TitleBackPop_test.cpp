@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 
@@ -138,6 +140,23 @@ TEST_F(TitleBackPopTest, YesInModeOneQuitsTheApp) {
   pop->_open();
   stepTo(TitleBackPop::kInputFrame);
   EXPECT_EXIT(tapYes(), ::testing::ExitedWithCode(0), "");
+}
+
+// A change whose save is still waiting (the sound volumes flush a second after they change) reaches
+// the disk before the app ends.
+struct LoudStore : MemoryStore {
+  bool flush() override {
+    std::fputs("saved before quitting\n", stderr);
+    return MemoryStore::flush();
+  }
+};
+
+TEST_F(TitleBackPopTest, QuittingSavesWhatIsStillWaitingToBeSaved) {
+  main->so = std::make_shared<LoudStore>();
+  make(1);
+  pop->_open();
+  stepTo(TitleBackPop::kInputFrame);
+  EXPECT_EXIT(tapYes(), ::testing::ExitedWithCode(0), "saved before quitting");
 }
 
 TEST_F(TitleBackPopTest, ReleasedDialogTakesNoTaps) {
