@@ -98,13 +98,13 @@ void FrameLoop::runFrame() {
 
 std::int64_t FrameLoop::pump() {
   fireDueTimers();
-  poll();
-  const std::int64_t now = clock_.monotonicMs();
-  if (fps_ > 0 && now >= nextFrameDueMs()) {
-    runFrame();
+  if (fps_ > 0 && clock_.monotonicMs() >= nextFrameDueMs()) {
+    runFrame();  // it polls as its first step: once per pump is enough
     ++scheduleIndex_;
     // Far behind (a slow frame, a stop in a debugger): drop the missed frames, never burst.
     if (fps_ > 0 && clock_.monotonicMs() >= nextFrameDueMs()) rebaseSchedule();
+  } else {
+    poll();
   }
   std::int64_t wait = kMaxSleepMs;
   if (auto due = timers_.nextDue()) wait = std::min(wait, *due - clock_.monotonicMs());

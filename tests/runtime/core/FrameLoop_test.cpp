@@ -73,6 +73,25 @@ TEST_F(FrameLoopTest, AtRateZeroNoFrameRunsButTimersAndPollersDo) {
   EXPECT_EQ(getTimer() - t0, 42);
 }
 
+// A pump that runs a frame does the frame's timers and pollers once, not once more before it: a
+// network poller must not drive its transfers twice per frame.
+TEST_F(FrameLoopTest, APumpThatRunsAFramePollsOnce) {
+  int polls = 0, frames = 0, fired = 0;
+  EventDispatcher d;
+  d.addEventListener(events::ENTER_FRAME, [&](Event&) { ++frames; });
+  loop().addPoller([&] { ++polls; });
+  setTimeout(10, [&] { ++fired; });
+  Runtime::get().virtualClock()->advanceTo(loop().nextFrameDueMs());
+  loop().pump();
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(polls, 1);
+
+  loop().pump();  // no frame due: timers and pollers alone
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(polls, 2);
+}
+
 TEST_F(FrameLoopTest, TimersFireInDueOrderAndAtTheirOwnTimes) {
   std::vector<std::pair<int, std::int64_t>> fired;
   setTimeout(30, [&] { fired.push_back({3, getTimer()}); });
