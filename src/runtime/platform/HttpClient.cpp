@@ -130,6 +130,7 @@ TransferId HttpClient::start(const UrlRequest& request, std::function<void(HttpO
 }
 
 void HttpClient::cancel(TransferId id) {
+  std::erase(undelivered_, id);
   auto it = transfers_.find(id);
   if (it == transfers_.end()) return;
   curl_multi_remove_handle(asMulti(multi_), it->second->easy);
@@ -156,11 +157,14 @@ void HttpClient::poll() {
     if (!raw) continue;
     auto it = transfers_.find(raw->id);
     if (it == transfers_.end()) continue;
+    undelivered_.push_back(raw->id);
     finished.emplace_back(std::move(it->second), code);
     transfers_.erase(it);
   }
 
   for (auto& [t, code] : finished) {
+    // An earlier callback of this poll may have cancelled this one.
+    if (std::erase(undelivered_, t->id) == 0) continue;
     HttpOutcome out;
     long status = 0;
     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);

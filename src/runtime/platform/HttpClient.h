@@ -48,6 +48,8 @@ class HttpClient {
 
   void* multi_ = nullptr;  // CURLM*, kept out of this header
   std::map<TransferId, std::unique_ptr<Transfer>> transfers_;
+  // Finished transfers whose callbacks have yet to run in this poll: cancel() strikes them here.
+  std::vector<TransferId> undelivered_;
   TransferId nextId_ = 0;
   PollerRegistration poller_;
 };
