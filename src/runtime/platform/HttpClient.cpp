@@ -183,6 +183,8 @@ void HttpClient::poll() {
       if (done) done(std::move(out));
     } catch (const std::exception& e) {
       trace(std::string("[runtime] <ERROR> http @ uncaught exception in a transfer callback: ") + e.what());
+    } catch (...) {
+      trace("[runtime] <ERROR> http @ uncaught exception in a transfer callback");
     }
   }
   if (transfers_.empty()) poller_.stop();

@@ -50,5 +50,17 @@ TEST_F(HttpClientTest, ATransferCancelledByAnotherOnesCallbackNeverCallsBack) {
   EXPECT_EQ(HttpClient::get().activeTransfers(), 0u);
 }
 
+
+// A callback that throws something that is no std::exception is logged like any other; the
+// transfers that finished with it still call back.
+TEST_F(HttpClientTest, AThrowingCallbackDoesNotSwallowTheOthersOfItsPoll) {
+  std::vector<int> called;
+  startTwoThatFinishTogether([&](int which, HttpOutcome) {
+    called.push_back(which);
+    throw 42;
+  });
+  ASSERT_TRUE(testkit::pumpUntil([&] { return called.size() == 2; }, 3000)) << called.size() << " called back";
+}
+
 }  // namespace
 }  // namespace rt
