@@ -1,5 +1,7 @@
 #include "runtime/sound/SoundSystem.h"
 
+#include <exception>
+
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Trace.h"
 #include "runtime/sound/SdlAudioDevice.h"
@@ -80,7 +82,16 @@ void SoundSystem::poll() {
     SoundLog::record(SoundLog::Kind::End, voice->symbol, mixer_.positionMs(*voice), mixer_.gain(*voice));
     auto fn = std::move(channel->onComplete_);
     channel->onComplete_ = nullptr;
-    if (fn) fn();  // may destroy the channel
+    if (!fn) continue;
+    // May destroy the channel. A fault is logged here so that the other ends of this poll,
+    // already taken from the mixer, still get their notices.
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      trace(std::string("[SoundSystem] <ERROR> end notice of \"") + voice->symbol + "\" @ " + e.what());
+    } catch (...) {
+      trace("[SoundSystem] <ERROR> end notice of \"" + voice->symbol + "\" @ unknown exception");
+    }
   }
 }
 

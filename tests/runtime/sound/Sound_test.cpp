@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "WavWriter.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Trace.h"
@@ -108,6 +110,25 @@ TEST_F(SoundTest, ANoticeMayReplaceItsOwnChannel) {
   loop().advanceBy(1000);
   EXPECT_EQ(passes, 3);
   EXPECT_EQ(channel, nullptr);
+}
+
+TEST_F(SoundTest, AThrowingNoticeIsLoggedAndTheOtherEndsOfItsPollStillArrive) {
+  TraceCapture trace;
+  auto sound = Sound::fromSymbol("BLIP");
+  auto first = sound->play();
+  auto second = sound->play();  // ends together with the first
+  int ends = 0;
+  first->setOnComplete([&] {
+    ++ends;
+    throw std::runtime_error("notice fault");
+  });
+  second->setOnComplete([&] {
+    ++ends;
+    throw std::runtime_error("notice fault");
+  });
+  loop().advanceBy(1000);
+  EXPECT_EQ(ends, 2);
+  EXPECT_TRUE(trace.contains("notice fault"));
 }
 
 TEST_F(SoundTest, StopAllStopsEverySoundWithoutNotices) {
