@@ -385,6 +385,10 @@ std::shared_ptr<DisplayObject> ArtLibrary::tryCreate(std::string_view name) cons
   } catch (const std::exception& e) {
     trace("[ArtLibrary] <ERROR> create @ " + std::string(name) + ": " + e.what());
     return nullptr;
+  } catch (...) {
+    // A bound class is game code: whatever it throws must not pass this noexcept.
+    trace("[ArtLibrary] <ERROR> create @ " + std::string(name) + ": unknown exception");
+    return nullptr;
   }
 }
 

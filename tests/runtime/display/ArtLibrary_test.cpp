@@ -154,4 +154,12 @@ TEST_F(Library, AClipThatContainsItselfIsCutOffNotAHang) {
   EXPECT_TRUE(lib.tryCreate("loop"));
 }
 
+TEST_F(Library, AClassThatThrowsAnythingMakesTryCreateAnswerNull) {
+  ASSERT_TRUE(lib.loadText(R"({"symbols": {"odd": {"type": "shape"}}})", "."));
+  lib.bindClass("odd", []() -> std::shared_ptr<DisplayObject> { throw 7; });  // not a std::exception
+  TraceCapture trace;
+  EXPECT_EQ(lib.tryCreate("odd"), nullptr);
+  EXPECT_TRUE(trace.contains("odd"));
+}
+
 }  // namespace
