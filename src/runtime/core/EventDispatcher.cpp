@@ -185,11 +185,11 @@ void EventDispatcher::broadcast(std::string_view type) {
 }
 
 std::size_t EventDispatcher::enterFrameSubscriberCount() {
-  auto& b = FrameBroadcast::get();
-  b.compact();
+  // Counted in place: compacting here could shift the entries under a broadcast that is walking.
+  const auto& b = FrameBroadcast::get();
   return static_cast<std::size_t>(std::count_if(b.entries.begin(), b.entries.end(), [](const FrameBroadcast::Entry& e) {
     auto r = e.record.lock();
-    return r && r->type == events::ENTER_FRAME;
+    return r && !r->removed && !e.dispatcherLife.expired() && r->type == events::ENTER_FRAME;
   }));
 }
 

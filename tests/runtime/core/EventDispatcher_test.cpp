@@ -146,5 +146,24 @@ TEST(EventDispatcher, EnterFrameReachesEverySubscriberInSubscriptionOrder) {
   EXPECT_EQ(EventDispatcher::enterFrameSubscriberCount(), 0u);
 }
 
+// A frame handler may ask for the count (the debug monitor does) after an earlier subscriber went:
+// the subscribers after it still get this frame.
+TEST(EventDispatcher, CountingSubscribersDuringABroadcastSkipsNoOne) {
+  std::string order;
+  auto gone = std::make_unique<EventDispatcher>();
+  EventDispatcher monitor, last;
+  gone->addEventListener(events::ENTER_FRAME, [&](Event&) { order += "g"; });
+  monitor.addEventListener(events::ENTER_FRAME, [&](Event&) {
+    order += "m";
+    gone.reset();
+    EXPECT_EQ(EventDispatcher::enterFrameSubscriberCount(), 2u);
+  });
+  last.addEventListener(events::ENTER_FRAME, [&](Event&) { order += "l"; });
+  EventDispatcher::broadcastEnterFrame();
+  EXPECT_EQ(order, "gml");
+  monitor.removeAllEventListeners();
+  last.removeAllEventListeners();
+}
+
 }  // namespace
 }  // namespace rt
