@@ -44,14 +44,14 @@ fs::path home() {
   return fs::current_path();
 }
 
-fs::path defaultAppStorage() {
+}  // namespace
+
+fs::path Directories::defaultAppStorage() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute()) {
     return fs::path(x) / Directories::kAppFolder;
   }
   return home() / ".local" / "share" / Directories::kAppFolder;
 }
-
-}  // namespace
 
 fs::path Directories::install() { return settings().install ? *settings().install : defaultInstall(); }
 

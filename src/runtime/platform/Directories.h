@@ -18,6 +18,9 @@ class Directories {
   static std::filesystem::path install();
   // The app-storage folder, created (with its parents) when missing.
   static std::filesystem::path appStorage();
+  // Where app storage is when nothing overrides it: $XDG_DATA_HOME/kumipa2, else
+  // ~/.local/share/kumipa2 (not created).
+  static std::filesystem::path defaultAppStorage();
   static std::filesystem::path user();
 
   static void setInstall(std::filesystem::path dir);

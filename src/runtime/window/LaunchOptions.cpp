@@ -1,5 +1,7 @@
 #include "runtime/window/LaunchOptions.h"
 
+#include "runtime/platform/Directories.h"
+
 #include <cstdlib>
 #include <string_view>
 
@@ -159,11 +161,6 @@ LaunchOptions& currentOptions() {
 const LaunchOptions& LaunchOptions::current() { return currentOptions(); }
 void LaunchOptions::setCurrent(const LaunchOptions& options) { currentOptions() = options; }
 
-std::string LaunchOptions::defaultStorageDir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/kumipa2";
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr && home[0] != '\0' ? home : ".") + "/.local/share/kumipa2";
-}
+std::string LaunchOptions::defaultStorageDir() { return Directories::defaultAppStorage().string(); }
 
 }  // namespace rt
