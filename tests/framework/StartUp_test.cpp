@@ -94,9 +94,9 @@ TEST(StartUp, AFirstStartWritesItsSaveDataThenPingsThenShowsTheTitle) {
     EXPECT_EQ(boot.lines("[Main] appStartCallback() @ アプリ起動。"), frame >= 8 ? 1u : 0u);
     EXPECT_EQ(boot.live() != nullptr, frame >= 11);
     EXPECT_EQ(boot.cover().isShown(), frame < 18);
-    if (frame <= 7) EXPECT_EQ(boot.cover().currentFrame(), frame + 2);
-    if (frame >= 8 && frame <= 11) EXPECT_EQ(boot.cover().currentFrame(), BaseLoading::kHoldFrame);
-    if (frame >= 12 && frame <= 17) EXPECT_EQ(boot.cover().currentFrame(), frame);
+    if (frame <= 7) { EXPECT_EQ(boot.cover().currentFrame(), frame + 2); }
+    if (frame >= 8 && frame <= 11) { EXPECT_EQ(boot.cover().currentFrame(), BaseLoading::kHoldFrame); }
+    if (frame >= 12 && frame <= 17) { EXPECT_EQ(boot.cover().currentFrame(), frame); }
     if (frame == 11) title = boot.live();
   }
   ASSERT_TRUE(title);

@@ -109,8 +109,8 @@ TEST_F(MySoundTest, FadesShorterThanAStepTakeOneStep) {
     for (const auto& e : log.entries()) EXPECT_TRUE(std::isfinite(e.volume)) << what << ": " << e.text();
     EXPECT_EQ(s.isPlay(), c.playsOn) << what;
     EXPECT_FALSE(s.isFade()) << what;
-    if (!c.fadeIn) EXPECT_EQ(completions, 1) << what;
-    if (c.playsOn) EXPECT_DOUBLE_EQ(s.soundChannel()->volume(), 0.8) << what;
+    if (!c.fadeIn) { EXPECT_EQ(completions, 1) << what; }
+    if (c.playsOn) { EXPECT_DOUBLE_EQ(s.soundChannel()->volume(), 0.8) << what; }
   }
 }
 

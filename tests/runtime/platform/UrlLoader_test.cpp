@@ -99,7 +99,9 @@ TEST_F(UrlLoaderTest, BinaryAnswersKeepEveryByte) {
 
 TEST_F(UrlLoaderTest, FailedTransfersAreIoErrors) {
   testkit::TrustTestServer trust(server);
-  server.script("/drop", {.closeWithoutAnswer = true});
+  rt::testkit::ScriptedAnswer drop;
+  drop.closeWithoutAnswer = true;
+  server.script("/drop", drop);
   int refusedPort = 0;
   {
     testkit::TestHttpsServer gone;
