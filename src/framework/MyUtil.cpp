@@ -20,14 +20,11 @@ constexpr std::string_view kTag = "MyUtil";
 
 std::string twoDigits(std::int32_t v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
-// "https://" + the API host + path; empty (and a log line) when no host is set.
+// MyUtil::apiUrl, with a log line when no host is set.
 std::string apiAddress(std::string_view op, std::string_view pathAndQuery) {
-  const Main* app = Main::getInstance();
-  if (!app || app->domain.empty()) {
-    Log::logWarning(kTag, std::string(op) + " @ APIサーバーのホストが設定されていません。");
-    return "";
-  }
-  return "https://" + app->domain + std::string(pathAndQuery);
+  std::string address = MyUtil::apiUrl(pathAndQuery);
+  if (address.empty()) Log::logWarning(kTag, std::string(op) + " @ APIサーバーのホストが設定されていません。");
+  return address;
 }
 
 void openApi(std::string_view op, std::string_view pathAndQuery) {
@@ -189,8 +186,13 @@ std::string MyUtil::shareText(std::string_view text) {
 
 std::string MyUtil::storeLink() {
   const Main* app = Main::getInstance();
+  return app ? apiUrl("/" + app->scheme) : "";
+}
+
+std::string MyUtil::apiUrl(std::string_view pathAndQuery) {
+  const Main* app = Main::getInstance();
   if (!app || app->domain.empty()) return "";
-  return "https://" + app->domain + "/" + app->scheme;
+  return "https://" + app->domain + std::string(pathAndQuery);
 }
 
 std::string MyUtil::escape(std::string_view text) {

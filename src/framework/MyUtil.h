@@ -85,6 +85,9 @@ class MyUtil {
   static std::string shareText(std::string_view text);
   // The store link: https on the API server, path "/" + scheme. Empty with no host set.
   static std::string storeLink();
+  // Every request and link of the API server: "https://" + the API host + pathAndQuery. Empty,
+  // and nothing logged, when no host is set: the caller writes its own line and sends nothing.
+  static std::string apiUrl(std::string_view pathAndQuery);
   // A text percent-encoded as UTF-8 for a query value: everything but A-Z a-z 0-9 - _ . ~.
   static std::string escape(std::string_view text);
 

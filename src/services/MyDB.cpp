@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/Main.h"
+#include "framework/MyUtil.h"
 #include "framework/quillkit/Log.h"
 #include "framework/quillkit/Random.h"
 #include "runtime/core/Clock.h"
@@ -49,7 +50,8 @@ void MyDB::_install(std::shared_ptr<BaseSharedObject> store) {
             {"mode", "ini"},
             {"app_id", std::to_string(main->appID)}};
   }
-  if (main->domain.empty()) {
+  const std::string address = MyUtil::apiUrl("/install/" + main->appPrefix + "_install.php");
+  if (address.empty()) {
     // No server chosen: nothing leaves the device, and the next launch decides afresh.
     Log::logInfo("MyDB", "_install() @ API サーバーが設定されていないため送信しません。");
     return;
@@ -57,7 +59,7 @@ void MyDB::_install(std::shared_ptr<BaseSharedObject> store) {
   // In flight until the answer, a failure or the time-out; a launch that sends nothing stays at 0.
   install_chu = 1;
 
-  rt::UrlRequest request("https://" + main->domain + "/install/" + main->appPrefix + "_install.php");
+  rt::UrlRequest request(address);
   request.data = std::move(vars);
   loader = std::make_unique<rt::UrlLoader>();
   loader->addEventListener(rt::events::COMPLETE, [this](rt::Event&) { completed(); }, 0, this);

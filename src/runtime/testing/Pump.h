@@ -14,5 +14,10 @@ namespace rt::testkit {
 bool pumpUntil(const std::function<bool()>& done, std::int64_t timeoutMs = 20000);
 // Pumps for `ms` of real time, whatever happens.
 void pumpFor(std::int64_t ms);
+// As pumpUntil, but the virtual clock stands still: network answers and queued notices arrive
+// while no timer falls due, so a test decides exactly when time-outs may fire.
+bool settleUntil(const std::function<bool()>& done, std::int64_t timeoutMs = 20000);
+// Pumps for `ms` of real time with the virtual clock standing still.
+void settleFor(std::int64_t ms);
 
 }  // namespace rt::testkit

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -28,7 +29,12 @@ struct TestHttpsServer::Impl {
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
   bool stopping = false;
-  std::map<std::string, ScriptedAnswer, std::less<>> scripts;
+  struct Script {
+    std::vector<ScriptedAnswer> answers;
+    std::size_t next = 0;
+    bool released = false;
+  };
+  std::map<std::string, Script, std::less<>> scripts;
   std::vector<RecordedRequest> log;
 
   void handle(const httplib::Request& req, httplib::Response& res) {
@@ -38,8 +44,11 @@ struct TestHttpsServer::Impl {
       std::lock_guard lock(mutex);
       log.push_back({req.method + " " + req.target + " " + req.version, req.method, req.path, req.body,
                      req.get_header_value("Content-Type")});
-      if (auto it = scripts.find(req.path); it != scripts.end()) {
-        answer = it->second;
+      if (auto it = scripts.find(req.path); it != scripts.end() && !it->second.answers.empty()) {
+        Script& s = it->second;
+        answer = s.answers[std::min(s.next, s.answers.size() - 1)];
+        if (s.next < s.answers.size()) ++s.next;
+        if (s.released) answer.hold = false;
         scripted = true;
       }
     }
@@ -53,10 +62,12 @@ struct TestHttpsServer::Impl {
     if (answer.delayMs > 0) {
       changed.wait_for(lock, std::chrono::milliseconds(answer.delayMs), [&] { return stopping; });
     }
-    changed.wait(lock, [&] {
-      auto it = scripts.find(req.path);
-      return stopping || it == scripts.end() || !it->second.hold;
-    });
+    if (answer.hold) {
+      changed.wait(lock, [&] {
+        auto it = scripts.find(req.path);
+        return stopping || it == scripts.end() || it->second.released;
+      });
+    }
     lock.unlock();
     if (answer.closeWithoutAnswer) {
       // Cut the connection under the server's feet: the client sees it close with no answer.
@@ -64,7 +75,42 @@ struct TestHttpsServer::Impl {
       return;
     }
     res.status = answer.status;
-    res.set_content(answer.body, answer.contentType.c_str());
+    if (answer.streamedBytes > 0) {
+      const std::size_t total = answer.streamedBytes;
+      res.set_content_provider(total, answer.contentType.c_str(),
+                               [total](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 const std::string piece(std::min<std::size_t>(64 * 1024, total - offset), 'x');
+                                 return sink.write(piece.data(), piece.size());
+                               });
+    } else if (answer.cutOff) {
+      auto body = std::make_shared<std::string>(answer.body);
+      res.set_content_provider(body->size(), answer.contentType.c_str(),
+                               [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 const std::size_t half = body->size() / 2;
+                                 // Past the first half the provider gives up, and the connection
+                                 // closes short of the announced length.
+                                 if (offset >= half) return false;
+                                 return sink.write(body->data() + offset, half - offset);
+                               });
+    } else if (answer.dribbleMs > 0) {
+      auto body = std::make_shared<std::string>(answer.body);
+      const int pause = answer.dribbleMs;
+      res.set_chunked_content_provider(answer.contentType.c_str(),
+                                       [this, body, pause](std::size_t offset, httplib::DataSink& sink) {
+                                         if (offset >= body->size()) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         std::unique_lock wait(mutex);
+                                         changed.wait_for(wait, std::chrono::milliseconds(pause),
+                                                          [&] { return stopping; });
+                                         if (stopping) return false;
+                                         wait.unlock();
+                                         return sink.write(body->data() + offset, 1);
+                                       });
+    } else {
+      res.set_content(answer.body, answer.contentType.c_str());
+    }
   }
 };
 
@@ -107,10 +153,23 @@ std::string TestHttpsServer::url(std::string_view pathAndQuery) const {
 
 std::string TestHttpsServer::certificateFile() const { return impl_->cert->certificateFile().string(); }
 
+ScriptedAnswer ScriptedAnswer::html(int status, std::string title) {
+  ScriptedAnswer answer;
+  answer.status = status;
+  answer.body = "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head><body><h1>" + title +
+                "</h1><p>The server could not answer this request.</p></body></html>\n";
+  answer.contentType = "text/html; charset=utf-8";
+  return answer;
+}
+
 void TestHttpsServer::script(std::string path, ScriptedAnswer answer) {
+  scriptSequence(std::move(path), {std::move(answer)});
+}
+
+void TestHttpsServer::scriptSequence(std::string path, std::vector<ScriptedAnswer> answers) {
   {
     std::lock_guard lock(impl_->mutex);
-    impl_->scripts[std::move(path)] = std::move(answer);
+    impl_->scripts[std::move(path)] = Impl::Script{std::move(answers)};
   }
   impl_->changed.notify_all();
 }
@@ -118,7 +177,7 @@ void TestHttpsServer::script(std::string path, ScriptedAnswer answer) {
 void TestHttpsServer::release(std::string_view path) {
   {
     std::lock_guard lock(impl_->mutex);
-    if (auto it = impl_->scripts.find(path); it != impl_->scripts.end()) it->second.hold = false;
+    if (auto it = impl_->scripts.find(path); it != impl_->scripts.end()) it->second.released = true;
   }
   impl_->changed.notify_all();
 }

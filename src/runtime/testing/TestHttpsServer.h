@@ -1,8 +1,10 @@
 // The loopback HTTPS server of the tests: it listens on 127.0.0.1 only (a free port chosen by the
 // system), with a throw-away certificate made when it starts, and answers each path as the test
-// scripted it: a status and a body, after a delay, held until the test releases it, or by closing
-// the connection without an answer. Unscripted paths answer 404. Every request is recorded with
-// its raw request line ("GET /a?b=1 HTTP/1.1") and its body.
+// scripted it: a status and a body, after a delay, held until the test releases it, by closing
+// the connection without an answer, with a body cut off half-way, dribbled out slowly or streamed
+// large. A path may have a sequence of answers: each request takes the next, the last repeats.
+// Unscripted paths answer 404. Every request is recorded with its raw request line
+// ("GET /a?b=1 HTTP/1.1") and its body.
 //
 // The server runs on threads of its own (it is test equipment, not game code). Construct a
 // TrustTestServer beside it to make the game's HTTP layer trust its certificate.
@@ -23,6 +25,15 @@ struct ScriptedAnswer {
   int delayMs = 0;
   bool hold = false;            // wait for release() before answering
   bool closeWithoutAnswer = false;
+  // Announces the whole body's length, sends its first half, then closes the connection.
+  bool cutOff = false;
+  // Sends the body a byte at a time with this pause between bytes (chunked).
+  int dribbleMs = 0;
+  // When above 0: a body of this many bytes of "x" in place of `body`, streamed in pieces.
+  std::size_t streamedBytes = 0;
+
+  // An HTML page with this status, as a web server's error or parking page looks.
+  static ScriptedAnswer html(int status, std::string title = "Error");
 };
 
 struct RecordedRequest {
@@ -47,7 +58,9 @@ class TestHttpsServer {
   std::string certificateFile() const;
 
   void script(std::string path, ScriptedAnswer answer);
-  // Lets the held requests of `path` (and later ones) answer.
+  // Each request of `path` takes the next answer; the last one repeats.
+  void scriptSequence(std::string path, std::vector<ScriptedAnswer> answers);
+  // Lets the held requests of `path` (and later ones, until it is scripted again) answer.
   void release(std::string_view path);
 
   std::vector<RecordedRequest> requests() const;
