@@ -1,11 +1,14 @@
 // The advert coordinator (`adManager` of Main): the one advert object that the framework and the
-// scenes talk to. This is its face toward the framework: the interstitial counters and clocks, the
-// switches that start-up sets, and the questions and requests of the scene controller and the
-// lifecycle. The app has no advert source yet, so it answers as when none is available: nothing is
-// ready, nothing shows, and every play request answers "failed" at once.
+// scenes talk to. It has two faces: toward the scenes and pop-ups (the banner and rectangle
+// requests, the rewarded video, the in-house adverts and the modal-advert queries), and toward the
+// framework (the interstitial counters and clocks, the switches that start-up sets, and the
+// questions and requests of the scene controller and the lifecycle). The app has no advert source
+// yet, so it answers as when none is available: nothing is ready, nothing shows, and every play
+// request answers "failed" at once.
 //
-// The questions the controller asks are virtual so that the controller can be exercised against
-// an advert source that has adverts ready (tests).
+// The questions the controller asks and the rewarded-video pair are virtual so that the callers
+// can be exercised against an advert source that has adverts ready (tests). Such a source reports
+// through willPlayRewardedAdCallback and finishedRewardedAdCallback, as the real one will.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +18,12 @@
 #include <string>
 
 #include "framework/SystemBaseClass.h"
+#include "runtime/display/Point.h"
 
 namespace rt {
 class BitmapData;
-}
+class DisplayObject;
+}  // namespace rt
 
 class AdManager : public SystemBaseClass {
  public:
@@ -28,6 +33,48 @@ class AdManager : public SystemBaseClass {
 
   explicit AdManager(bool enableDebugLog = false, IFLogger* logger = nullptr);
   ~AdManager() override;
+
+  // --- what scenes and pop-ups call ---
+
+  // The footer banner at the bottom centre. Refused in store-review and no-ads mode; otherwise
+  // requested, and shown at once (or at its next load) unless the static interstitial is up.
+  void showFooter();
+  // Withdraws the banner request and hides the banner, in every mode.
+  void closeFooter();
+  // The one rectangle advert, centred on the target and as wide as it (the target's origin in
+  // design units plus half its size); without a target the last place again. Refused in
+  // store-review and no-ads mode.
+  void showRectan(const rt::DisplayObject* target = nullptr);
+  // Withdraws the in-page rectangle: hidden, or back onto the static interstitial when that is up.
+  void closeRectan();
+  bool isShownFooter() const { return _isShownFooter; }
+  bool isShownRectan() const { return _isShownMRec; }
+  // The in-page rectangle's place, in design units.
+  rt::Point rectanCenter() const { return mrecCenterPoint; }
+  double rectanWidth() const { return mrecWidth; }
+
+  // A rewarded video is loaded and can be played.
+  virtual bool isReadyRewardedAd();
+  // Plays a rewarded video; the callback runs once with "finished", "canceled" or "failed".
+  // With none ready it runs with "failed" before this returns, and nothing pauses.
+  virtual void playRewardedAd(const std::string& eventName, VideoResultCallback callback);
+  // sinsa check: adverts may be shown (store-review mode is off; no-ads mode does not count).
+  bool sinsaCheck() const;
+  // The in-house full screen, counted in zengamenCnt, and the in-house wall; neither is refused in
+  // store-review or no-ads mode. Each closes the static interstitial and the other.
+  void _start_jishaZengamen();
+  void _start_jishaWall();
+  virtual bool _is_disp_jishaWall() const;
+
+  // --- what an advert source reports about the rewarded video ---
+
+  // Just before the video shows: the in-house adverts and the static interstitial close and the
+  // app pauses itself (no frames; the scene gets _chudan).
+  void willPlayRewardedAdCallback();
+  // The video has ended: the app resumes, then the pending callback runs once with the result.
+  void finishedRewardedAdCallback(const std::string& result);
+
+  // --- what start-up, the scene controller and the lifecycle call ---
 
   // jisha: our own (in-house adverts); zengamen: full screen.
   void useJishaZengamen(double backdropAlpha = 0.6);
@@ -80,9 +127,19 @@ class AdManager : public SystemBaseClass {
  protected:
   // Runs the start hook and remembers what started, for callInterAdEndCallback.
   void runStartHook(bool isVideoAd, const std::string& kubun);
+  // Starts the ready rewarded video; false when it could not. The app has no advert source yet.
+  virtual bool startRewardedAd();
 
  private:
   static std::int64_t nowSec();
+  // What the advert source is asked to do with the banner and the one rectangle.
+  void bannerShow();
+  void bannerHide();
+  void rectanShowAt(rt::Point center, double width);
+  void rectanHide();
+  void _stop_interAdMC();
+  void _stop_jishaZengamen();
+  void _stop_jishaWall();
 
   bool jishaZengamenOn = false;
   double jishaZengamenAlpha = 0.6;
@@ -96,8 +153,16 @@ class AdManager : public SystemBaseClass {
   int sceneChangeCnt = 0;
   std::int64_t lastInterSec = 0;
   std::int64_t lastVideoInterSec = 0;
-  std::int64_t lastRewardVideoSec = 0;
+  std::int64_t lastRewardVideoMs = 0;
   bool lastStartWasVideo = false;
   std::optional<std::string> lastStartKubun;
   std::optional<std::string> idfa;
+  // The request flags and the in-page rectangle's place.
+  bool _isShownFooter = false;
+  bool _isShownMRec = false;
+  rt::Point mrecCenterPoint{0, 0};
+  double mrecWidth = 0;
+  // The video in progress: its event name and its one pending callback.
+  std::optional<std::string> eventName;
+  VideoResultCallback videoFinishedCallback;
 };

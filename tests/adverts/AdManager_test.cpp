@@ -7,6 +7,8 @@
 #include "adverts/AdManager.h"
 #include "framework/Main.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
 
 namespace {
 
@@ -80,6 +82,93 @@ TEST(AdManager, TheEndHookGetsTheKindOfTheLastStartOnce) {
   rig.ads->setChudanFukkiOn(true);
   EXPECT_TRUE(rig.ads->getChudanFukkiOn());
   EXPECT_EQ(ends, std::vector<std::string>{"static null"}) << "nothing had started";
+}
+
+// A coordinator whose store-review answer the test sets.
+class ReviewAds : public AdManager {
+ public:
+  bool sinsa = false;
+  bool isSinsaMode() const override { return sinsa; }
+};
+
+TEST(AdManager, TheModesRefuseOnlyTheShowRequests) {
+  struct Case {
+    const char* intent;
+    bool sinsa, noad;
+    bool shows, sinsaCheck;
+  };
+  const Case cases[] = {
+      {"no mode: both requests are taken", false, false, true, true},
+      {"store review refuses both and says no adverts", true, false, false, false},
+      {"no-ads refuses both but adverts may still be shown", false, true, false, true},
+      {"both modes", true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    AdRig rig;
+    ReviewAds ads;
+    ads.sinsa = c.sinsa;
+    rig.app.so->data->set("noad", c.noad ? 1 : 0);
+    ads.showFooter();
+    ads.showRectan();
+    EXPECT_EQ(ads.isShownFooter(), c.shows) << c.intent;
+    EXPECT_EQ(ads.isShownRectan(), c.shows) << c.intent;
+    EXPECT_EQ(ads.sinsaCheck(), c.sinsaCheck) << c.intent;
+    ads.closeFooter();
+    ads.closeRectan();
+    EXPECT_FALSE(ads.isShownFooter()) << c.intent << ": the closes work in every mode";
+    EXPECT_FALSE(ads.isShownRectan()) << c.intent;
+    ads._start_jishaZengamen();
+    EXPECT_EQ(ads.zengamenCnt, 0) << c.intent << ": not enabled, so not counted";
+    ads.useJishaZengamen();
+    ads._start_jishaZengamen();
+    ads._start_jishaZengamen();
+    EXPECT_EQ(ads.zengamenCnt, 2) << c.intent << ": the in-house full screen ignores the modes";
+    EXPECT_FALSE(ads._is_disp_jishaZengamen() || ads._is_disp_jishaWall() || ads._is_disp_interAdMC())
+        << c.intent << ": no advert clip exists, so none is modal";
+  }
+}
+
+TEST(AdManager, TheRectangleIsCentredOnItsTargetAndAsWideAsIt) {
+  AdRig rig;
+  auto pop = std::make_shared<rt::Sprite>();
+  pop->setX(40);
+  pop->setY(300);
+  auto placeholder = std::make_shared<rt::Shape>();
+  placeholder->graphics().beginFill(0x808080);
+  placeholder->graphics().drawRect(0, 0, 300, 250);
+  placeholder->graphics().endFill();
+  placeholder->setX(130);
+  placeholder->setY(80);
+  pop->addChild(placeholder);
+  rig.ads->showRectan(placeholder.get());
+  EXPECT_EQ(rig.ads->rectanCenter(), (rt::Point{40 + 130 + 150, 300 + 80 + 125}));
+  EXPECT_DOUBLE_EQ(rig.ads->rectanWidth(), 300);
+  rig.ads->closeRectan();
+  placeholder->setX(0);
+  rig.ads->showRectan();
+  EXPECT_TRUE(rig.ads->isShownRectan());
+  EXPECT_EQ(rig.ads->rectanCenter(), (rt::Point{320, 505})) << "without a target the last place again";
+}
+
+TEST(AdManager, ClosingEverythingWithdrawsBothRequests) {
+  AdRig rig;
+  rig.ads->showFooter();
+  rig.ads->showRectan();
+  rig.ads->closeAllAdsAndJisha();
+  EXPECT_FALSE(rig.ads->isShownFooter());
+  EXPECT_FALSE(rig.ads->isShownRectan());
+  rig.ads->closeAllAdsAndJisha();  // safe with nothing open
+}
+
+TEST(AdManager, ARewardedVideoWithNoneReadyFailsBeforeThePlayReturnsAndPausesNothing) {
+  AdRig rig;
+  EXPECT_FALSE(rig.ads->isReadyRewardedAd());
+  std::vector<std::string> results;
+  rig.ads->playRewardedAd("Hint", [&](const std::string& r) { results.push_back(r); });
+  EXPECT_EQ(results, std::vector<std::string>{"failed"});
+  EXPECT_EQ(rig.app.chudanFlg, 0);
+  rig.wait(5000);
+  EXPECT_EQ(results.size(), 1u) << "the callback runs once";
 }
 
 }  // namespace
