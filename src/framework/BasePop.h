@@ -7,11 +7,18 @@
 // informs, and the tile wipe, report nothing but their closing, seen through _is_stat().
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "runtime/display/MovieClip.h"
 
 class Main;
+
+namespace rt {
+class BitmapData;
+}
 
 class BasePop : public rt::MovieClip {
  public:
@@ -24,6 +31,12 @@ class BasePop : public rt::MovieClip {
   // application object. Owners call it from their _delete and then detach the pop-up, which is
   // not used again. Pop-ups that hold pictures extend it.
   virtual void _remove();
+
+  // Empties a picture holder and puts the picture in it, smoothed, its centre on the holder's
+  // origin across and, down, anchorY of its height above the origin (0.5 centred, 1 standing on
+  // the origin). No picture leaves the holder empty.
+  static void holdPicture(rt::DisplayObjectContainer& holder, std::shared_ptr<rt::BitmapData> picture,
+                          double anchorY = 0.5);
 
  protected:
   // A pop-up drawn in code, or one made from the library symbol of that name.
@@ -38,6 +51,19 @@ class BasePop : public rt::MovieClip {
   double main_fps_h_h = 0;
   double main_fps_h = 0;
   double main_fps_2 = 0;
+
+  // The child clip of that name, or none.
+  static std::shared_ptr<rt::MovieClip> childClip(const rt::DisplayObjectContainer& parent, std::string_view name);
+  static void show(rt::DisplayObject* obj, bool on);
+  // Sets the text of the named text field of parent (nothing when either is missing).
+  static void setText(rt::DisplayObjectContainer* parent, std::string_view name, const std::string& text);
+  // Plays a sound effect of the sound service (nothing without one).
+  static void playEffect(std::string_view name);
+  // Registers the inner _btn of a button clip as a tap; the action runs only while the pop-up
+  // lives, since the registry may still run a callback whose timer had started when the pop-up
+  // went away. The label inside the button does not take the tap from it. Answers the registered
+  // _btn, or none (and registers nothing) when the button or its _btn is missing.
+  rt::DisplayObjectContainer* onTap(rt::DisplayObjectContainer* button, std::function<void()> action);
 
  private:
   void takeMain();

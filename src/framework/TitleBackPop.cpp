@@ -4,21 +4,6 @@
 #include <cstdlib>
 
 #include "framework/Main.h"
-#include "framework/MyClickManager.h"
-#include "framework/SoundMaster.h"
-
-namespace {
-
-void playEffect(const char* name) {
-  if (auto* sound = SoundMaster::current()) sound->playSE(name);
-}
-
-std::shared_ptr<rt::MovieClip> childClip(const rt::DisplayObjectContainer& parent, const char* name) {
-  rt::DisplayObject* child = parent.getChildByName(name);
-  return child ? std::dynamic_pointer_cast<rt::MovieClip>(child->self()) : nullptr;
-}
-
-}  // namespace
 
 TitleBackPop::TitleBackPop(int mode) : BasePop("TitleBackPop"), my_flg(mode) {
   s3 = childClip(*this, "s3");
@@ -47,32 +32,9 @@ TitleBackPop::TitleBackPop(int mode) : BasePop("TitleBackPop"), my_flg(mode) {
     setX(0);
   });
 
-  if (main != nullptr && main->myClickManager) {
-    // The registry may still run a callback whose timer had started when the dialog went away.
-    const rt::OwnerRef life(this);
-    if (s5) {
-      if (auto* btn = s5->child<rt::MovieClip>("_btn")) {
-        // The label inside must not take the tap from the button.
-        btn->setMouseChildren(false);
-        main->myClickManager->addEventListener(btn, [this, life](rt::PointerEvent&) {
-          if (life.alive()) _yes_btn();
-        });
-      }
-    }
-    if (s6) {
-      if (auto* btn = s6->child<rt::MovieClip>("_btn")) {
-        btn->setMouseChildren(false);
-        main->myClickManager->addEventListener(btn, [this, life](rt::PointerEvent&) {
-          if (life.alive()) _no_btn();
-        });
-      }
-    }
-  }
+  onTap(s5.get(), [this] { _yes_btn(); });
+  onTap(s6.get(), [this] { _no_btn(); });
   if (s3) s3->gotoAndStop(my_flg);
-}
-
-void TitleBackPop::show(rt::MovieClip* clip, bool on) {
-  if (clip) clip->setVisible(on);
 }
 
 void TitleBackPop::_open() {

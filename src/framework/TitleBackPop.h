@@ -33,7 +33,6 @@ class TitleBackPop : public BasePop {
  private:
   void _yes_btn();
   bool onInputFrame() const { return stat == 1 && currentFrame() == kInputFrame; }
-  static void show(rt::MovieClip* clip, bool on);
 
   int my_flg;  // the mode
   std::shared_ptr<rt::MovieClip> s3, s5, s6, _haikei;
