@@ -65,3 +65,16 @@ void BasePop::setText(rt::DisplayObjectContainer* parent, std::string_view name,
   if (parent == nullptr) return;
   if (auto* field = parent->child<rt::TextField>(name)) field->setText(text);
 }
+
+void BasePop::runClips(rt::DisplayObjectContainer* parent, std::initializer_list<std::string_view> names, bool on) {
+  if (parent == nullptr) return;
+  for (std::string_view name : names) {
+    if (auto clip = childClip(*parent, name)) {
+      if (on) {
+        clip->gotoAndPlay(1);
+      } else {
+        clip->stop();
+      }
+    }
+  }
+}

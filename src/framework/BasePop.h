@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +58,8 @@ class BasePop : public rt::MovieClip {
   static void show(rt::DisplayObject* obj, bool on);
   // Sets the text of the named text field of parent (nothing when either is missing).
   static void setText(rt::DisplayObjectContainer* parent, std::string_view name, const std::string& text);
+  // Plays the named child clips of parent from frame 1 (on) or stops them where they stand.
+  static void runClips(rt::DisplayObjectContainer* parent, std::initializer_list<std::string_view> names, bool on);
   // Plays a sound effect of the sound service (nothing without one).
   static void playEffect(std::string_view name);
   // Registers the inner _btn of a button clip as a tap; the action runs only while the pop-up

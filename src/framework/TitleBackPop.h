@@ -9,11 +9,9 @@
 // the same runs (haikei: background).
 #pragma once
 
-#include <memory>
+#include "framework/ConfirmPop.h"
 
-#include "framework/BasePop.h"
-
-class TitleBackPop : public BasePop {
+class TitleBackPop : public ConfirmPop {
  public:
   explicit TitleBackPop(int mode);
 
@@ -31,9 +29,9 @@ class TitleBackPop : public BasePop {
   static constexpr int kLastFrame = 34;
 
  private:
+  void onYes() override { _yes_btn(); }
+  void onNo() override { _no_btn(); }
   void _yes_btn();
-  bool onInputFrame() const { return stat == 1 && currentFrame() == kInputFrame; }
 
   int my_flg;  // the mode
-  std::shared_ptr<rt::MovieClip> s3, s5, s6, _haikei;
 };

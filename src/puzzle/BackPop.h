@@ -13,12 +13,11 @@
 // the scene's _delete.
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "framework/BasePop.h"
+#include "framework/ConfirmPop.h"
 
-class BackPop : public BasePop {
+class BackPop : public ConfirmPop {
  public:
   BackPop(int world, int stage, int clearStat);
 
@@ -39,9 +38,7 @@ class BackPop : public BasePop {
   static constexpr int kLastFrame = 34;
 
  private:
+  void onYes() override { _yes_btn(); }
+  void onNo() override { _close_btn(); }
   void _yes_btn();
-  bool onInputFrame() const { return stat == 1 && currentFrame() == kInputFrame; }
-  void stopIcon();
-
-  std::shared_ptr<rt::MovieClip> s3, s5, s6, _haikei;
 };

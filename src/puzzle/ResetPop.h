@@ -14,9 +14,9 @@
 
 #include <memory>
 
-#include "framework/BasePop.h"
+#include "framework/ConfirmPop.h"
 
-class ResetPop : public BasePop {
+class ResetPop : public ConfirmPop {
  public:
   ResetPop(int world, int stage);
 
@@ -34,9 +34,9 @@ class ResetPop : public BasePop {
   static constexpr int kLastFrame = 26;
 
  private:
+  void onYes() override { _yes_btn(); }
+  void onNo() override { _close_btn(); }
   void _yes_btn();
-  bool onInputFrame() const { return stat == 1 && currentFrame() == kInputFrame; }
-  void stopIcon();
 
-  std::shared_ptr<rt::MovieClip> _dialog, s5, s6, _haikei;
+  std::shared_ptr<rt::MovieClip> _dialog;
 };
