@@ -38,6 +38,17 @@ class PopupWorld : public ::testing::Test {
     main.reset();
   }
 
+  // A plain scene under the pop-up: sky over a strip of sand.
+  void addGround() {
+    auto ground = std::make_shared<rt::Sprite>();
+    ground->graphics()->beginFill(0xBFE9FF);
+    ground->graphics()->drawRect(0, 0, 640, 1120);
+    ground->graphics()->beginFill(0xF6E3B4);
+    ground->graphics()->drawRect(0, 820, 640, 300);
+    ground->graphics()->endFill();
+    root->addChild(ground);
+  }
+
   // Lets the tap registry's deferred callbacks of the last frame run.
   void settle() { harness.advanceMs(2); }
 

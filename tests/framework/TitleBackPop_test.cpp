@@ -13,7 +13,6 @@
 #include "PopupReference.h"
 #include "PopupWorld.h"
 #include "framework/SoundMaster.h"
-#include "runtime/display/Sprite.h"
 #include "runtime/render/FrameShot.h"
 #include "runtime/sound/SoundLog.h"
 #include "runtime/sound/SoundSystem.h"
@@ -25,14 +24,7 @@ class TitleBackPopTest : public PopupWorld {
   TitleBackPopTest() {
     rt::SoundSystem::get().useVirtualDevice();
     main->soundMaster = std::make_unique<SoundMaster>(main.get());
-    // A plain scene under the dialog.
-    auto ground = std::make_shared<rt::Sprite>();
-    ground->graphics()->beginFill(0xBFE9FF);
-    ground->graphics()->drawRect(0, 0, 640, 1120);
-    ground->graphics()->beginFill(0xF6E3B4);
-    ground->graphics()->drawRect(0, 820, 640, 300);
-    ground->graphics()->endFill();
-    root->addChild(ground);
+    addGround();
   }
   ~TitleBackPopTest() override {
     if (pop) pop->_remove();

@@ -34,13 +34,7 @@ class PuzzlePopWorld : public PopupWorld {
     rt::SoundSystem::get().useVirtualDevice();
     main->soundMaster = std::make_unique<SoundMaster>(main.get());
 
-    auto ground = std::make_shared<rt::Sprite>();
-    ground->graphics()->beginFill(0xBFE9FF);
-    ground->graphics()->drawRect(0, 0, 640, 1120);
-    ground->graphics()->beginFill(0xF6E3B4);
-    ground->graphics()->drawRect(0, 820, 640, 300);
-    ground->graphics()->endFill();
-    root->addChild(ground);
+    addGround();
     beneath = std::make_shared<rt::Sprite>();
     beneath->setName("beneath");
     beneath->graphics()->beginFill(0x4CB05A);
