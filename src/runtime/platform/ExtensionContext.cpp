@@ -43,6 +43,14 @@ std::string ExtensionContext::descriptorText(std::string_view extensionId) {
   throw ExtensionError("no descriptor for extension " + id);
 }
 
+std::string ExtensionContext::descriptorDocument(std::string_view extensionId) {
+  std::string text = descriptorText(extensionId);
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+  if (!parsed) throw ExtensionError(std::string("descriptor is not XML: ") + parsed.description());
+  return text;
+}
+
 std::string ExtensionContext::descriptorVersion(std::string_view extensionId) {
   const std::string text = descriptorText(extensionId);
   pugi::xml_document doc;

@@ -35,6 +35,9 @@ class ExtensionContext : public EventDispatcher {
   // of the install directory when there is one, else the text its stand-in registered with.
   // Raises ExtensionError when there is neither.
   static std::string descriptorText(std::string_view extensionId);
+  // The descriptor's text once it is known to parse as an XML document; raises ExtensionError
+  // otherwise.
+  static std::string descriptorDocument(std::string_view extensionId);
   // The text of the descriptor's versionNumber element; raises ExtensionError when the descriptor
   // is missing, is not XML or has no such element.
   static std::string descriptorVersion(std::string_view extensionId);
