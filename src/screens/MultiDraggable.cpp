@@ -21,7 +21,7 @@ constexpr int kPinchMark = 2;
 }  // namespace
 
 MultiDraggable::MultiDraggable(const std::shared_ptr<rt::DisplayObject>& target,
-                               const std::shared_ptr<rt::DisplayObject>& eventSource)
+                               rt::DisplayObject* eventSource)
     : _target(target), _eventTarget(eventSource), _stage(rt::Stage::shared()) {
   rt::Stage& stage = rt::Stage::get();
   stage.setTouchPointInput(true);
@@ -84,8 +84,8 @@ void MultiDraggable::listenMovesAndEnds() {
   auto stagePtr = _stage.lock();
   if (!stagePtr) return;
   rt::Stage& stage = *stagePtr;
-  if (auto source = _eventTarget.lock(); source && moveId_ == 0) {
-    moveId_ = source->addEventListener(
+  if (_eventTarget && moveId_ == 0) {
+    moveId_ = _eventTarget->addEventListener(
         rt::events::TOUCH_MOVE, [this](rt::Event& e) { update(static_cast<rt::TouchEvent&>(e)); }, 0, this);
   }
   // Ahead of every other receiver: the capture phase reaches the stage first for a touch that
@@ -105,7 +105,7 @@ void MultiDraggable::listenMovesAndEnds() {
 }
 
 void MultiDraggable::stopMovesAndEnds() {
-  if (auto source = _eventTarget.lock(); source && moveId_ != 0) source->removeEventListener(moveId_);
+  if (_eventTarget && moveId_ != 0) _eventTarget->removeEventListener(moveId_);
   moveId_ = 0;
   if (auto stage = _stage.lock()) {
     if (endCaptureId_ != 0) stage->removeEventListener(endCaptureId_);
@@ -187,7 +187,7 @@ void MultiDraggable::_remove() {
   if (removed_) return;
   removed_ = true;
   startFlg = 0;
-  if (auto source = _eventTarget.lock(); source && beginId_ != 0) source->removeEventListener(beginId_);
+  if (_eventTarget && beginId_ != 0) _eventTarget->removeEventListener(beginId_);
   beginId_ = 0;
   stopMovesAndEnds();
   if (auto stage = _stage.lock(); stage && leaveId_ != 0) stage->removeEventListener(leaveId_);
@@ -199,7 +199,7 @@ void MultiDraggable::_remove() {
   pts.clear();
   _downMatrix = {};
   _target.reset();
-  _eventTarget.reset();
+  _eventTarget = nullptr;
 }
 
 // --- the frame step ---

@@ -36,8 +36,9 @@ class TouchEvent;
 class MultiDraggable : public rt::Tracked {
  public:
   // Switches the stage to touch-point input, listens for touch begins on the event source and for
-  // the pointer leaving the window, and measures the target's content once. Stopped.
-  MultiDraggable(const std::shared_ptr<rt::DisplayObject>& target, const std::shared_ptr<rt::DisplayObject>& eventSource);
+  // the pointer leaving the window, and measures the target's content once. Stopped. The event
+  // source outlives the controller, or _remove comes first (the gallery owns its controller).
+  MultiDraggable(const std::shared_ptr<rt::DisplayObject>& target, rt::DisplayObject* eventSource);
   ~MultiDraggable() override;
   MultiDraggable(const MultiDraggable&) = delete;
   MultiDraggable& operator=(const MultiDraggable&) = delete;
@@ -129,7 +130,7 @@ class MultiDraggable : public rt::Tracked {
   static std::int64_t now();
 
   std::weak_ptr<rt::DisplayObject> _target;
-  std::weak_ptr<rt::DisplayObject> _eventTarget;
+  rt::DisplayObject* _eventTarget = nullptr;
   std::weak_ptr<rt::Stage> _stage;
   rt::ListenerId beginId_ = 0, moveId_ = 0, endCaptureId_ = 0, endAtStageId_ = 0, leaveId_ = 0;
   bool removed_ = false;

@@ -41,7 +41,7 @@ class Pan : public ::testing::Test {
     target->setX(x);
     target->setY(y);
     root->addChild(target);
-    ctl = std::make_unique<MyMultiDraggable>(target, root);
+    ctl = std::make_unique<MyMultiDraggable>(target, root.get());
     if (gallery) {
       ctl->setScaleLimit(0.25, 2);
       ctl->setScaleLimitOver(0.25, 3);
