@@ -7,10 +7,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/BitmapDataMaster.h"
 #include "framework/GameArt.h"
 #include "framework/Main.h"
 #include "framework/MySound.h"
@@ -24,6 +28,7 @@
 #include "runtime/testing/TempDir.h"
 #include "runtime/window/LaunchOptions.h"
 #include "savedata/MyFileObject.h"
+#include "savedata/Tables.h"
 #include "screens/HirakuHako.h"
 #include "screens/SelectScene.h"
 #include "screens/ViewScene.h"
@@ -296,6 +301,47 @@ TEST_F(Gallery, TheBackButtonClosesTheDioramaAndReturnsToTheStageSelect) {
   shot("gallery_6_closing");
   ASSERT_TRUE(harness.stepUntil([&] { return controller().getStartClass() == SceneClass::of<SelectScene>(); }, 300));
   EXPECT_EQ(app->so->data->get("view_new").toInt(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The README's "Where to tap" rows of the gallery: the back button, and each item's finished
+// object (its picture's centre) in the overview at rest after the opening.
+TEST_F(Gallery, TheReadmePositionsAreWhereTheControlsAre) {
+  arrive();
+  std::map<std::string, rt::Point> at;
+  at["back_btn"] = backButton();
+  for (int w = 1; w <= 6; ++w) {
+    for (int s = 1; s <= 5; ++s) {
+      const int no = (w - 1) * 5 + s;
+      const auto pic = app->bitmapDataMaster->getHirakuAnimBmp(w, s, 3);
+      ASSERT_TRUE(pic);
+      const double shown = pic->height() * std::stod(app->_tables->getStageData(w, s, 7));
+      at["mc_" + std::to_string(w) + "_" + std::to_string(s)] = item(no).localToGlobal({0, -shown / 2});
+    }
+  }
+  if (std::getenv("KP_GALLERY_PRINT")) {
+    for (const auto& [name, p] : at) std::printf("| `%s` | %.0f, %.0f |\n", name.c_str(), p.x, p.y);
+  }
+  std::ifstream readme(std::string(KP_SOURCE_DIR) + "/README.md");
+  const std::regex row(R"(^\| `(back_btn|mc_\d_\d)` \| (-?\d+), (-?\d+) \|)");
+  std::map<std::string, rt::Point> listed;
+  std::string line;
+  bool inGallery = false;
+  while (std::getline(readme, line)) {
+    if (line.rfind("### ", 0) == 0) inGallery = line == "### Gallery";
+    std::smatch m;
+    if (inGallery && std::regex_search(line, m, row)) listed[m[1]] = {std::stod(m[2]), std::stod(m[3])};
+  }
+  ASSERT_EQ(listed.size(), at.size()) << "one row per control";
+  for (const auto& [name, p] : at) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(listed.count(name));
+    EXPECT_NEAR(listed[name].x, p.x, 1.5);
+    EXPECT_NEAR(listed[name].y, p.y, 1.5);
+  }
 }
 
 }  // namespace

@@ -114,11 +114,11 @@ def island_svg():
             out.append('<path d="M %s %s q 10 -30 20 0 q 10 -26 20 0" fill="none" stroke="%s" stroke-width="7" '
                        'stroke-linecap="round"/>' % (x, y, colour("leaf")))
     # round trees and bushes on the grass, and a pond by the village
-    out.append('<ellipse cx="1560" cy="1760" rx="120" ry="60" fill="%s" stroke="%s" stroke-width="7"/>' % (
+    out.append('<ellipse cx="1560" cy="1235" rx="110" ry="52" fill="%s" stroke="%s" stroke-width="7"/>' % (
         colour("sea+30"), INK))
-    out.append('<ellipse cx="1530" cy="1745" rx="50" ry="16" fill="#FFFFFF" opacity="0.5"/>')
+    out.append('<ellipse cx="1535" cy="1222" rx="46" ry="16" fill="#FFFFFF" opacity="0.5"/>')
     for x, y, r in ((620, 1000, 70), (1700, 820, 60), (1820, 1900, 55), (560, 2130, 60), (1960, 1380, 50),
-                    (1100, 1320, 46), (620, 1820, 52), (1450, 1230, 44), (900, 1250, 40), (1800, 2180, 40)):
+                    (1100, 1320, 46), (620, 1820, 52), (900, 1250, 40), (1800, 2180, 40)):
         out.append('<rect x="%s" y="%s" width="%s" height="%s" rx="8" fill="%s" stroke="%s" stroke-width="6"/>' % (
             x - r * 0.15, y, r * 0.3, r * 0.9, colour("wood"), INK))
         out.append('<circle cx="%s" cy="%s" r="%s" fill="%s" stroke="%s" stroke-width="7"/>' % (
