@@ -276,70 +276,72 @@ TEST_F(ClearPopTest, TheRectangleAdvertLiesOnItsSlotUnlessInStoreReview) {
   }
 }
 
-// The whole game, for the share service and its pause: the pop-up opened over the running app.
+// The whole game, for the share service and its pause: a repeat clear's pop-up opened over the
+// running app and stepped from its frame handler.
+struct SharingGame {
+  SharingGame() {
+    game.toSelect();
+    pop = std::make_shared<ClearPop>(0, 1);
+    pop->setName("pop");
+    game.app->addChild(pop);
+    pop->_open(1, 2);
+    game.app->addEventListener(rt::events::ENTER_FRAME, [this](rt::Event&) { pop->_loop(); }, 0, pop.get());
+    camera = pop->child<rt::MovieClip>("kamera_btn");
+  }
+  ~SharingGame() {
+    pop->_remove();
+    game.app->removeChild(pop.get());
+  }
+  void tapCamera() {
+    game.harness.tapOn("pop.kamera_btn._anim._btn");
+    game.harness.advanceMs(2);
+  }
+  bool cameraRests() const { return camera->visible() && camera->currentFrame() == camera->totalFrames(); }
+
+  spine::AppFolder folder;
+  life::Game game;
+  std::shared_ptr<ClearPop> pop;
+  rt::MovieClip* camera = nullptr;
+};
+
 TEST(ClearPopShare, TheCameraSharesAndThePopUpStaysOpen) {
   Sheet::texts.clear();
   Sheet::context = nullptr;
   rt::ExtensionRegistry::add(std::string(MyShare::EXTENSION_ID), [](std::string_view) { return std::make_unique<Sheet>(); },
                              "<extension><versionNumber>2.0.0</versionNumber></extension>");
   {
-    spine::AppFolder folder;
-    life::Game game;
-    game.toSelect();
-    auto pop = std::make_shared<ClearPop>(0, 1);
-    pop->setName("pop");
-    game.app->addChild(pop);
-    pop->_open(1, 2);
-    game.app->addEventListener(rt::events::ENTER_FRAME, [&](rt::Event&) { pop->_loop(); }, 0, pop.get());
-    auto* camera = pop->child<rt::MovieClip>("kamera_btn");
-    auto tapCamera = [&] {
-      game.harness.tapOn("pop.kamera_btn._anim._btn");
-      game.harness.advanceMs(2);
-    };
-    ASSERT_TRUE(game.harness.stepUntil([&] { return camera->visible(); }, 300));
-    tapCamera();
+    SharingGame run;
+    ASSERT_TRUE(run.game.harness.stepUntil([&] { return run.camera->visible(); }, 300));
+    run.tapCamera();
     EXPECT_TRUE(Sheet::texts.empty()) << "not during its appearance run";
-    ASSERT_TRUE(game.harness.stepUntil([&] { return camera->currentFrame() == camera->totalFrames(); }, 30));
+    ASSERT_TRUE(run.game.harness.stepUntil([&] { return run.cameraRests(); }, 30));
 
     for (int round = 1; round <= 2; ++round) {
-      tapCamera();
+      run.tapCamera();
       ASSERT_EQ(Sheet::texts.size(), static_cast<std::size_t>(round));
       EXPECT_EQ(Sheet::texts.back(), "クミパ.ラグーン\nパラソルを完成させました\r#クミパ.ラグーン\nアプリ→");
-      EXPECT_EQ(game.frameRate(), 0) << "the app is paused while the sheet is open";
-      EXPECT_EQ(game.main().chudanFlg, 1);
+      EXPECT_EQ(run.game.frameRate(), 0) << "the app is paused while the sheet is open";
+      EXPECT_EQ(run.game.main().chudanFlg, 1);
       Sheet::context->queueStatus(std::string(MyShare::CLOSED), "");
-      game.harness.advanceMs(1);
-      EXPECT_EQ(game.frameRate(), 24);
-      EXPECT_EQ(game.main().chudanFlg, 0);
-      EXPECT_EQ(pop->_is_stat(), 1) << "the pop-up stays open";
-      EXPECT_TRUE(camera->visible());
+      run.game.harness.advanceMs(1);
+      EXPECT_EQ(run.game.frameRate(), 24);
+      EXPECT_EQ(run.game.main().chudanFlg, 0);
+      EXPECT_EQ(run.pop->_is_stat(), 1) << "the pop-up stays open";
+      EXPECT_TRUE(run.camera->visible());
     }
-    EXPECT_EQ(pop->close_flg, 0);
-    pop->_remove();
-    game.app->removeChild(pop.get());
+    EXPECT_EQ(run.pop->close_flg, 0);
   }
   rt::ExtensionRegistry::remove(MyShare::EXTENSION_ID);
 }
 
 TEST(ClearPopShare, OnTheDesktopWithoutASheetOnlyTheLogLineComes) {
-  spine::AppFolder folder;
-  life::Game game;
-  game.toSelect();
-  auto pop = std::make_shared<ClearPop>(0, 1);
-  pop->setName("pop");
-  game.app->addChild(pop);
-  pop->_open(1, 2);
-  game.app->addEventListener(rt::events::ENTER_FRAME, [&](rt::Event&) { pop->_loop(); }, 0, pop.get());
-  auto* camera = pop->child<rt::MovieClip>("kamera_btn");
-  ASSERT_TRUE(game.harness.stepUntil([&] { return camera->visible() && camera->currentFrame() == camera->totalFrames(); }, 300));
-  const std::size_t before = game.harness.traceLog().count("[MyShare] この端末はサポートされていません。");
-  game.harness.tapOn("pop.kamera_btn._anim._btn");
-  game.harness.advanceMs(2);
-  EXPECT_EQ(game.harness.traceLog().count("[MyShare] この端末はサポートされていません。"), before + 1);
-  EXPECT_EQ(game.frameRate(), 24);
-  EXPECT_EQ(pop->_is_stat(), 1);
-  pop->_remove();
-  game.app->removeChild(pop.get());
+  SharingGame run;
+  ASSERT_TRUE(run.game.harness.stepUntil([&] { return run.cameraRests(); }, 300));
+  const std::size_t before = run.game.harness.traceLog().count("[MyShare] この端末はサポートされていません。");
+  run.tapCamera();
+  EXPECT_EQ(run.game.harness.traceLog().count("[MyShare] この端末はサポートされていません。"), before + 1);
+  EXPECT_EQ(run.game.frameRate(), 24);
+  EXPECT_EQ(run.pop->_is_stat(), 1);
 }
 
 TEST_F(ClearPopTest, TheSharedPictureIsThePanelWithoutTheCamera) {
