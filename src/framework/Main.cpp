@@ -17,7 +17,9 @@
 #include "runtime/core/NumberText.h"
 #include "runtime/display/ArtLibrary.h"
 #include "runtime/display/Stage.h"
+#include "runtime/window/LaunchOptions.h"
 #include "savedata/MyFileObject.h"
+#include "savedata/MySqlLite.h"
 #include "savedata/Tables.h"
 #include "savedata/TextManager.h"
 #include "screens/EndingScene.h"
@@ -83,8 +85,14 @@ void Main::startUp() {
   domain = settings.apiHost;
   push_domain = settings.pushHost;
 
-  // 2. The save store, loaded when getLocal returns.
-  so = MyFileObject::getLocal(appPrefix);
+  // 2. The save store, loaded when getLocal returns: the file store, or the SQLite store when the
+  // game was started with it (the two keep separate data).
+  useSqlStore_ = rt::LaunchOptions::current().saveStore == "sqlite";
+  if (useSqlStore_) {
+    so = MySqlLite::getLocal(appPrefix);
+  } else {
+    so = MyFileObject::getLocal(appPrefix);
+  }
 
   // 3. Runtime set-up and the frame rate.
   mainShori->init();
@@ -168,7 +176,7 @@ Main::~Main() {
   mainShori.reset();
   instance_ = nullptr;
   // A later application object in this process loads its store afresh.
-  if (startedUp_) MyFileObject::close(appPrefix);
+  if (startedUp_ && !useSqlStore_) MyFileObject::close(appPrefix);
 }
 
 Main* Main::getInstance() { return instance_; }

@@ -140,4 +140,5 @@ class Main : public rt::MovieClip {
 
   static Main* instance_;
   bool startedUp_ = false;
+  bool useSqlStore_ = false;
 };

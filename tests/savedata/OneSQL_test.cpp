@@ -251,3 +251,15 @@ TEST_F(SqlFiles, TheErrorPopupStaysOnTopExceptWhileSuspended) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShippedMaster, TheInstallFolderHoldsAnEmptyMasterThatOpensReadOnly) {
+  rt::Directories::resetToDefaults();
+  rt::SqlConnection master;
+  master.open(rt::File::install("kumipa2DB_Master.db"), rt::SqlConnection::Mode::Read);
+  EXPECT_TRUE(master.schema().empty());
+  EXPECT_THROW(master.exec("CREATE TABLE t (x)"), rt::SqlError);
+}
+
+}  // namespace

@@ -114,6 +114,13 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out,
     } else if (name == "--storage") {
       if (!needValue()) return false;
       out.storageDir = value;
+    } else if (name == "--save-store") {
+      if (!needValue()) return false;
+      if (value != "file" && value != "sqlite") {
+        error = "--save-store wants file or sqlite, not '" + std::string(value) + "'";
+        return false;
+      }
+      out.saveStore = value;
     } else if (name == "--api-host" || name == "--push-host") {
       if (!needValue()) return false;
       if (!validHost(value)) {
@@ -145,6 +152,7 @@ std::string LaunchOptions::usage(const std::string& program) {
          "  --input FILE            play a script of timed input (see README)\n"
          "  --record FILE           write what the player does in the window as such a script\n"
          "  --storage DIR           the app-storage folder (default: " + defaultStorageDir() + ")\n"
+         "  --save-store file|sqlite  where the saves are kept (default: file; the two keep separate data)\n"
          "  --api-host HOST[:PORT]  the API server\n"
          "  --push-host HOST[:PORT] the push-registration server\n"
          "  --ca-file FILE          certificates to trust for the servers\n"

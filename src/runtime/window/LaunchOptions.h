@@ -21,6 +21,7 @@ struct LaunchOptions {
   std::string inputScript;                 // --input FILE
   std::string recordFile;                  // --record FILE
   std::string storageDir;                  // --storage DIR; empty: the default
+  std::string saveStore = "file";          // --save-store file|sqlite: which save store the game opens
   // Server settings, kept for the services that will read them.
   std::string apiHost;                     // --api-host HOST[:PORT]
   std::string pushHost;                    // --push-host HOST[:PORT]
