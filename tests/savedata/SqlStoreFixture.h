@@ -25,6 +25,7 @@ class SqlStoreFolder {
     fs::create_directories(storage_.path());
     rt::Directories::setAppStorage(storage_.path());
     rt::Directories::setInstall(install_.path());
+    rt::Directories::setUser(user_.path());
     if (withMaster) makeEmptyDatabase(master());
     MySqlLite::test_NewRun();
   }
@@ -87,4 +88,5 @@ class SqlStoreFolder {
  private:
   rt::testkit::TempDir storage_;
   rt::testkit::TempDir install_;
+  rt::testkit::TempDir user_;
 };
