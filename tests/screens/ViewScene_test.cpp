@@ -26,6 +26,9 @@
 #include "runtime/headless/Harness.h"
 #include "runtime/platform/Directories.h"
 #include "runtime/testing/TempDir.h"
+#include "runtime/window/AppLifecycle.h"
+#include "runtime/window/DesktopGestures.h"
+#include "runtime/window/InputFeed.h"
 #include "runtime/window/LaunchOptions.h"
 #include "savedata/MyFileObject.h"
 #include "savedata/Tables.h"
@@ -342,6 +345,73 @@ TEST_F(Gallery, TheReadmePositionsAreWhereTheControlsAre) {
     EXPECT_NEAR(listed[name].x, p.x, 1.5);
     EXPECT_NEAR(listed[name].y, p.y, 1.5);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The same gallery through the window's input path: what the desktop's gestures make of the mouse
+// and the wheel goes through the input feed, as the window hands it to the stage.
+class WindowGallery : public Gallery {
+ public:
+  WindowGallery() : lifecycle(rt::Stage::get()), feed(rt::Stage::get(), lifecycle) {}
+  void give(const std::vector<rt::ScriptedInput>& in) {
+    for (const auto& e : in) feed.deliver(e);
+  }
+  // One frame: the running wheel pinch's step, then the frame.
+  void frame(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      give(gestures.frame(harness.frames() + 1));
+      harness.step();
+    }
+  }
+  void notches(rt::Point at, int n) {
+    give(gestures.wheel(at.x, at.y, n, harness.frames() + 1));
+    frame(3 * std::abs(n) + 4);
+  }
+
+  rt::AppLifecycle lifecycle;
+  rt::InputFeed feed;
+  rt::DesktopGestures gestures;
+};
+
+TEST_F(WindowGallery, TheWheelAndCtrlDragZoomWithinTheLimitsAndANotchTapsNothing) {
+  arrive();
+  // A notch over a finished object (the house, big on the screen once zoomed onto) zooms about it
+  // a little, and does not zoom onto it: its fingers press nothing.
+  quickTap(16);
+  frame(60);
+  ASSERT_FALSE(item(16)._is_anim());
+  const double s0 = scale();
+  give(gestures.wheel(320, 560, 1, harness.frames() + 1));
+  for (int i = 0; i < 12; ++i) {
+    frame();
+    EXPECT_FALSE(scene()->assisting());
+  }
+  EXPECT_GT(scale(), s0);
+  EXPECT_FALSE(item(16)._is_anim()) << "a made-up finger never presses what lies under it";
+  // Wheel notches one after another zoom in, never past the pinch limit, and rest at most at 2.
+  for (int i = 0; i < 40; ++i) {
+    notches({320, 560}, 1);
+    EXPECT_LE(scale(), 3);
+  }
+  frame(10);
+  EXPECT_DOUBLE_EQ(scale(), 2) << "back to the highest rest scale";
+  for (int i = 0; i < 60; ++i) notches({320, 560}, -1);
+  frame(10);
+  EXPECT_NEAR(scale(), 0.25, 1e-9) << "and down to the lowest";
+  // Ctrl+drag: a second finger mirrored about the press point spreads the island.
+  give(gestures.mouseDown(320, 560, true, harness.frames() + 1));
+  frame();
+  for (int i = 1; i <= 12; ++i) {
+    give(gestures.mouseMove(320.0 + 10 * i, 560.0 + 10 * i, harness.frames() + 1));
+    frame();
+  }
+  give(gestures.mouseUp(440, 680, harness.frames() + 1));
+  frame(10);
+  EXPECT_GT(scale(), 0.5);
+  EXPECT_LE(scale(), 2);
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ DisplayObject* InputRouter::pick(const DisplayObjectContainer& root, Point stage
   return nullptr;
 }
 
-void InputRouter::queueTouch(Phase phase, int id, Point stagePos) {
-  queue_.push_back({Raw::Kind::Touch, phase, id, stagePos});
+void InputRouter::queueTouch(Phase phase, int id, Point stagePos, bool madeUp) {
+  queue_.push_back({Raw::Kind::Touch, phase, id, stagePos, madeUp});
 }
 void InputRouter::queueHover(Point stagePos) { queue_.push_back({Raw::Kind::Hover, Phase::Move, -1, stagePos}); }
 void InputRouter::queueLeave() { queue_.push_back({Raw::Kind::Leave, Phase::Move, -1, pointer_}); }
@@ -85,6 +85,7 @@ void InputRouter::queueLeave() { queue_.push_back({Raw::Kind::Leave, Phase::Move
 void InputRouter::clear() {
   queue_.clear();
   touches_.clear();
+  madeUp_.clear();
   primaryId_ = -1;
   over_.reset();
   pressTarget_.reset();
@@ -154,7 +155,9 @@ void InputRouter::deliver(const Raw& r) {
   const bool known = touches_.count(r.id) != 0;
   if (r.phase != Phase::Down && !known) return;  // a move or release of a finger we never saw go down
   if (r.phase == Phase::Down && known) return;   // a second press of the same finger
-  if (r.phase == Phase::Down && primaryId_ < 0 && touches_.empty()) primaryId_ = r.id;
+  // The primary touch: the first real finger down while no other real one is.
+  if (r.phase == Phase::Down && !r.madeUp && primaryId_ < 0 && touches_.size() == madeUp_.size()) primaryId_ = r.id;
+  if (r.phase == Phase::Down && r.madeUp) madeUp_.insert(r.id);
   const bool primary = r.id == primaryId_;
   touches_[r.id] = r.pos;
 
@@ -170,7 +173,10 @@ void InputRouter::deliver(const Raw& r) {
     TouchEvent t(std::string(type), target, r.pos, r.id, primary);
     target->dispatchEvent(t);
   }
-  if (r.phase == Phase::Up) touches_.erase(r.id);
+  if (r.phase == Phase::Up) {
+    touches_.erase(r.id);
+    madeUp_.erase(r.id);
+  }
   if (!primary) return;
 
   switch (r.phase) {

@@ -9,7 +9,8 @@
 //    an ancestor of the new one (innermost first), mouseOver on the new target, rollOver on each
 //    new ancestor (outermost first);
 //  - then, for a finger (with touch-point input on): touchBegin / touchMove / touchEnd to the
-//    target; for the primary finger (the first down while no other is) or the mouse:
+//    target; for the primary finger (the first real one down while no other real one is; a
+//    made-up finger never is) or the mouse:
 //    mouseDown / mouseMove / mouseUp to the target, and click after mouseUp when the release
 //    target is the press target. A hover (the mouse moving with no button) sends only mouseMove.
 //  - leaving the display area: mouseOut / rollOut for what the pointer was over, then mouseLeave
@@ -25,6 +26,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "runtime/display/Matrix.h"
@@ -42,8 +44,10 @@ class InputRouter {
 
   explicit InputRouter(Stage& stage) : stage_(stage) {}
 
-  // A finger (or the mouse with its button held: use id 0) at a stage position.
-  void queueTouch(Phase phase, int id, Point stagePos);
+  // A finger (or the mouse with its button held: use id 0) at a stage position. A made-up finger
+  // (the desktop's stand-ins for a second finger) sends touch events only: it never becomes the
+  // primary touch, and real fingers choose the primary touch as if it were not down.
+  void queueTouch(Phase phase, int id, Point stagePos, bool madeUp = false);
   // The mouse moving with no button held.
   void queueHover(Point stagePos);
   // The pointer left the application's display area.
@@ -68,6 +72,7 @@ class InputRouter {
     Phase phase;
     int id;
     Point pos;
+    bool madeUp = false;
   };
   void deliver(const Raw& r);
   std::shared_ptr<DisplayObject> targetAt(Point p);
@@ -78,6 +83,7 @@ class InputRouter {
   Point pointer_;
   int primaryId_ = -1;
   std::map<int, Point> touches_;
+  std::set<int> madeUp_;  // ids of the made-up fingers down
   std::weak_ptr<DisplayObject> over_;
   std::weak_ptr<DisplayObject> pressTarget_;
 };

@@ -6,8 +6,9 @@ namespace rt {
 
 namespace {
 using Kind = ScriptedInput::Kind;
-ScriptedInput ev(std::uint64_t frame, Kind kind, int id, double x, double y) {
+ScriptedInput ev(std::uint64_t frame, Kind kind, int id, double x, double y, bool madeUp = false) {
   ScriptedInput e;
+  e.madeUp = madeUp;
   e.frame = frame;
   e.kind = kind;
   e.id = id;
@@ -53,10 +54,10 @@ std::vector<ScriptedInput> DesktopGestures::mouseMove(double x, double y, std::u
   if (mouseDown_ && ctrl_) {
     double mx = 2 * pressX_ - x, my = 2 * pressY_ - y;
     if (mirrorId_ >= 0) {
-      out.push_back(ev(frame, Kind::TouchMove, mirrorId_, mx, my));
+      out.push_back(ev(frame, Kind::TouchMove, mirrorId_, mx, my, true));
     } else if (std::hypot(x - pressX_, y - pressY_) >= kMirrorStartDistance) {
       mirrorId_ = takeId();
-      out.push_back(ev(frame, Kind::TouchDown, mirrorId_, mx, my));
+      out.push_back(ev(frame, Kind::TouchDown, mirrorId_, mx, my, true));
     }
   }
   return out;
@@ -68,7 +69,7 @@ std::vector<ScriptedInput> DesktopGestures::mouseUp(double x, double y, std::uin
   mouseY_ = y;
   if (!mouseDown_) return out;
   if (mirrorId_ >= 0) {
-    out.push_back(ev(frame, Kind::TouchUp, mirrorId_, 2 * pressX_ - x, 2 * pressY_ - y));
+    out.push_back(ev(frame, Kind::TouchUp, mirrorId_, 2 * pressX_ - x, 2 * pressY_ - y, true));
     freeId(mirrorId_);
     mirrorId_ = -1;
   }
@@ -99,7 +100,7 @@ std::vector<ScriptedInput> DesktopGestures::wheel(double x, double y, int notche
   for (int i = 0; i < 2; ++i) {
     pinch_.ids[i] = takeId();
     double sx = i == 0 ? -1 : 1;
-    out.push_back(ev(frame, Kind::TouchDown, pinch_.ids[i], x + sx * pinch_.half, y));
+    out.push_back(ev(frame, Kind::TouchDown, pinch_.ids[i], x + sx * pinch_.half, y, true));
   }
   return out;
 }
@@ -115,7 +116,7 @@ std::vector<ScriptedInput> DesktopGestures::frame(std::uint64_t frame) {
   for (int i = 0; i < 2; ++i) {
     double sx = i == 0 ? -1 : 1;
     out.push_back(ev(frame, lift ? Kind::TouchUp : Kind::TouchMove, pinch_.ids[i],
-                     pinch_.cx + sx * pinch_.half, pinch_.cy));
+                     pinch_.cx + sx * pinch_.half, pinch_.cy, true));
     if (lift) freeId(pinch_.ids[i]);
   }
   if (lift) pinching_ = false;

@@ -2,7 +2,9 @@
 // the mouse is the pointer (which the stage also treats as touch point 0); a drag with Ctrl held adds a second finger mirrored
 // about the press point; a wheel notch plays a short two-finger pinch about the cursor; each
 // finger of a touch screen is a touch point of its own. Touch point 0 is the mouse's; fingers,
-// real or made up, take the lowest id free from 1. Kept apart from SDL so it can be tested.
+// real or made up, take the lowest id free from 1. Made-up fingers (the mirror, the wheel's pinch)
+// are marked: they send touch events only, so a notch over a button never presses it. Kept apart
+// from SDL so it can be tested.
 #pragma once
 
 #include <cstdint>

@@ -24,9 +24,9 @@ void InputFeed::deliver(const ScriptedInput& e) {
       if (pointerHeld_) in.queueTouch(Phase::Up, 0, p);
       pointerHeld_ = false;
       break;
-    case Kind::TouchDown: in.queueTouch(Phase::Down, e.id, p); break;
-    case Kind::TouchMove: in.queueTouch(Phase::Move, e.id, p); break;
-    case Kind::TouchUp: in.queueTouch(Phase::Up, e.id, p); break;
+    case Kind::TouchDown: in.queueTouch(Phase::Down, e.id, p, e.madeUp); break;
+    case Kind::TouchMove: in.queueTouch(Phase::Move, e.id, p, e.madeUp); break;
+    case Kind::TouchUp: in.queueTouch(Phase::Up, e.id, p, e.madeUp); break;
     case Kind::PointerLeave: in.queueLeave(); break;
     case Kind::FocusLost: lifecycle_.focusLost(); break;
     case Kind::FocusGained: lifecycle_.focusGained(); break;

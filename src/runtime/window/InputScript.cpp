@@ -13,6 +13,7 @@ namespace rt {
 namespace {
 
 using Kind = ScriptedInput::Kind;
+constexpr const char* kMadeUp = "made-up";
 
 bool phaseOf(const std::string& word, int base, Kind& kind) {
   static const char* words[] = {"down", "move", "up"};
@@ -45,6 +46,11 @@ bool parseLine(const std::string& line, ScriptedInput& e) {
     if (!phaseOf(phase, touch ? 3 : 0, e.kind)) return false;
     if (touch && !(in >> e.id)) return false;
     if (!(in >> e.x >> e.y) || !std::isfinite(e.x) || !std::isfinite(e.y)) return false;
+    std::string mark;
+    if (touch && in >> mark) {
+      if (mark != kMadeUp) return false;
+      e.madeUp = true;
+    }
   } else if (what == "focus") {
     if (!(in >> phase)) return false;
     if (phase == "lost") e.kind = Kind::FocusLost;
@@ -108,7 +114,7 @@ std::string InputScript::format(const ScriptedInput& e) {
     case Kind::TouchMove:
     case Kind::TouchUp:
       return f + "touch " + phases[static_cast<int>(e.kind) - 3] + " " + std::to_string(e.id) + " " +
-             number(e.x) + " " + number(e.y);
+             number(e.x) + " " + number(e.y) + (e.madeUp ? std::string(" ") + kMadeUp : std::string());
     case Kind::PointerLeave: return f + "pointer leave";
     case Kind::FocusLost: return f + "focus lost";
     case Kind::FocusGained: return f + "focus gained";

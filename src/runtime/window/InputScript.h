@@ -9,6 +9,8 @@
 //   20 touch down 1 100 200      a touch point alone, with its id
 //   21 touch move 1 110 210
 //   22 touch up 1 110 210
+//   30 touch down 2 90 190 made-up   a finger the desktop made up (Ctrl+drag, wheel): touch
+//                                    events only, never the primary touch
 //   40 focus lost
 //   41 focus gained
 //   60 close                     the window was closed
@@ -35,6 +37,9 @@ struct ScriptedInput {
   int id = 0;  // the touch point; 0 for the pointer
   double x = 0;
   double y = 0;
+  // A finger made up by the desktop's gestures: it sends touch events only and never becomes the
+  // primary touch, so it cannot press or click what lies under it.
+  bool madeUp = false;
   bool operator==(const ScriptedInput&) const = default;
 };
 

@@ -276,6 +276,42 @@ TEST(TouchEvents, FingersCarryTheirIdsAndOnlyThePrimaryOneDrivesThePointer) {
   EXPECT_TRUE(h.stage().input().touches().empty());
 }
 
+TEST(TouchEvents, AMadeUpFingerIsNeverThePrimaryTouch) {
+  TestStage h;
+  auto root = h.start<Sprite>();
+  auto pad = box(*root, "pad", 0, 0, 640, 1120);
+  h.stage().setTouchPointInput(true);
+  std::vector<std::string> seen;
+  h.stage().addEventListener(events::TOUCH_BEGIN, [&seen](Event& e) {
+    auto& t = static_cast<TouchEvent&>(e);
+    seen.push_back("touchBegin " + std::to_string(t.touchPointID()) + (t.isPrimaryTouchPoint() ? " primary" : ""));
+  });
+  for (auto type : {events::MOUSE_DOWN, events::MOUSE_UP, events::CLICK}) {
+    pad->addEventListener(type, [&seen, type](Event&) { seen.push_back(std::string(type)); });
+  }
+  using Phase = InputRouter::Phase;
+  auto& in = h.stage().input();
+  // A wheel's pinch over the pad: two made-up fingers press and lift, and nothing is clicked.
+  in.queueTouch(Phase::Down, 1, {300, 500}, true);
+  in.queueTouch(Phase::Down, 2, {340, 500}, true);
+  h.step();
+  in.queueTouch(Phase::Up, 1, {290, 500}, true);
+  in.queueTouch(Phase::Up, 2, {350, 500}, true);
+  h.step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"touchBegin 1", "touchBegin 2"}));
+  EXPECT_FALSE(in.pointerDown());
+  seen.clear();
+  // The mouse pressed while a made-up finger is down is still the primary touch.
+  in.queueTouch(Phase::Down, 3, {300, 500}, true);
+  in.queueTouch(Phase::Down, 0, {100, 100});
+  h.step();
+  in.queueTouch(Phase::Up, 0, {100, 100});
+  in.queueTouch(Phase::Up, 3, {300, 500}, true);
+  h.step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"touchBegin 3", "touchBegin 0 primary", "mouseDown", "mouseUp", "click"}));
+  EXPECT_TRUE(in.touches().empty());
+}
+
 TEST(PointerEvents, InputQueuedByAHandlerWaitsForTheNextTickAndARemovedTargetIsSafe) {
   TestStage h;
   auto root = h.start<Sprite>();

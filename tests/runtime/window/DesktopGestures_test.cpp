@@ -47,6 +47,8 @@ TEST(DesktopGestures, CtrlDragAddsAMirroredFingerOnceItMoves) {
   auto up = g.mouseUp(140, 100, 5);
   EXPECT_EQ(kinds(up), (std::vector<Kind>{Kind::TouchUp, Kind::PointerUp}));
   EXPECT_EQ(up[0].id, 1);
+  EXPECT_TRUE(move[1].madeUp && more[1].madeUp && up[0].madeUp) << "the mirror is a made-up finger";
+  EXPECT_FALSE(move[0].madeUp || up[1].madeUp) << "the mouse is not";
   // The mirrored finger's id is free again.
   auto finger = g.fingerDown(77, 5, 5, 6);
   EXPECT_EQ(finger[0].id, 1);
@@ -66,6 +68,7 @@ TEST(DesktopGestures, WheelPlaysAShortPinchAboutTheCursor) {
     auto step = g.frame(f);
     ASSERT_EQ(step.size(), 2u);
     EXPECT_DOUBLE_EQ((step[0].x + step[1].x) / 2, 300) << "the pinch stays about the cursor";
+    EXPECT_TRUE(step[0].madeUp && step[1].madeUp);
     if (step[0].kind == Kind::TouchUp) break;
     EXPECT_GT(step[1].x - step[0].x, spread) << "a notch away zooms in: fingers spread";
     spread = step[1].x - step[0].x;
@@ -86,6 +89,7 @@ TEST(DesktopGestures, FingersAreTouchPointsOfTheirOwn) {
   auto b = g.fingerDown(1002, 2, 2, 1);
   EXPECT_EQ(a[0].id, 1);
   EXPECT_EQ(b[0].id, 2);
+  EXPECT_FALSE(a[0].madeUp) << "a touch screen's fingers are real";
   EXPECT_EQ(g.fingerMove(1002, 3, 3, 2)[0].id, 2);
   EXPECT_TRUE(g.fingerMove(999, 3, 3, 2).empty()) << "a finger never seen going down is ignored";
   g.fingerUp(1001, 1, 1, 3);

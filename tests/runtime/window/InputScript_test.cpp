@@ -18,6 +18,7 @@ TEST(InputScript, EveryKindRoundTrips) {
       {4, Kind::TouchMove, 3, 110, 210},     {5, Kind::TouchUp, 3, 110, 210},
       {8, Kind::PointerLeave, 0, 0, 0},       {9, Kind::FocusLost, 0, 0, 0},         {10, Kind::FocusGained, 0, 0, 0},
       {11, Kind::Close, 0, 0, 0},
+      {12, Kind::TouchDown, 2, 50, 60, true},  {12, Kind::TouchUp, 2, 50, 60, true},
   };
   std::ostringstream text;
   for (const auto& e : events) text << InputScript::format(e) << "\n";
@@ -31,9 +32,11 @@ TEST(InputScript, ReadsTheDocumentedLines) {
       "12 pointer down 320 560\n"
       "  14 pointer up 320 560   # lifted\n"
       "\n"
-      "20 touch down 1 100 200\r\n");
+      "20 touch down 1 100 200\r\n"
+      "21 touch move 2 90 190 made-up\n");
   auto events = InputScript::parse(in);
-  ASSERT_EQ(events.size(), 3u);
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[3], (ScriptedInput{21, Kind::TouchMove, 2, 90, 190, true})) << "a made-up finger";
   EXPECT_EQ(events[0], (ScriptedInput{12, Kind::PointerDown, 0, 320, 560}));
   EXPECT_EQ(events[1], (ScriptedInput{14, Kind::PointerUp, 0, 320, 560}));
   EXPECT_EQ(events[2], (ScriptedInput{20, Kind::TouchDown, 1, 100, 200}));
@@ -49,12 +52,14 @@ TEST(InputScript, SkipsBrokenLinesAndNamesThem) {
       "5 pointer down 1 1 extra\n"    // trailing words
       "5 pointer down nan 1\n"        // not a place
       "5 focus maybe\n"
+      "5 touch down 1 1 1 invented\n"  // an unknown mark
+      "5 pointer down 1 1 made-up\n"   // the mouse is never made up
       "5 jump\n"
       "7 close\n");
   auto events = InputScript::parse(in);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, Kind::Close);
-  EXPECT_EQ(trace.count("skipped"), 8u);
+  EXPECT_EQ(trace.count("skipped"), 10u);
   EXPECT_TRUE(trace.contains("line 3 skipped"));
 }
 
