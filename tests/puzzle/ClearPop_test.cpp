@@ -16,6 +16,7 @@
 #include "framework/MainShori.h"
 #include "framework/PopupReference.h"
 #include "puzzle/AnimStar.h"
+#include "puzzle/BaseStar.h"
 #include "puzzle/ClearMC.h"
 #include "puzzle/ClearPop.h"
 #include "runtime/core/Event.h"
@@ -50,6 +51,7 @@ class ClearPopTest : public PuzzlePopWorld {
     auto owned = std::make_unique<ReviewAds>();
     ads = owned.get();
     main->adManager = std::move(owned);
+    root->addEventListener(rt::events::ENTER_FRAME, [this](rt::Event&) { step(); });
     auto kagi = rt::Array::make();
     for (int n : {0, 3, 1, 1}) kagi->push(n);
     store->data->set("kagi_su", rt::Value(kagi));
@@ -58,27 +60,35 @@ class ClearPopTest : public PuzzlePopWorld {
     if (pop) pop->_remove();
   }
 
-  // Builds the pop-up unopened, as the scene does when the last part is accepted, and steps it
-  // from a frame handler from then on.
+  // Builds the pop-up unopened, as the scene does when the last part is accepted; the frame
+  // handler steps it once it is opened.
   void build(int clear, int kind) {
+    if (pop) {
+      pop->_remove();
+      root->removeChild(pop.get());
+    }
+    opened = false;
+    onLast = launchedOn = movedOn = 0;
+    heard.clear();
+    seen = sounds.entries().size();
     pop = std::make_shared<ClearPop>(clear, kind);
     place(pop);
-    root->addEventListener(rt::events::ENTER_FRAME, [this](rt::Event&) {
-      if (!opened) return;
-      pop->_loop();
-      if (pop->currentFrame() == ClearPop::kLastFrame) ++onLast;
-      if (AnimStar* key = flyingKey()) {
-        if (launchedOn == 0 && key->_is_stat() != 0) {
-          launchedOn = onLast;
-          launchX = key->x();
-        }
-        if (launchedOn != 0 && movedOn == 0 && key->x() != launchX) movedOn = onLast;
+  }
+  void step() {
+    if (!opened) return;
+    pop->_loop();
+    if (pop->currentFrame() == ClearPop::kLastFrame) ++onLast;
+    if (AnimStar* key = flyingKey()) {
+      if (launchedOn == 0 && key->_is_stat() != 0) {
+        launchedOn = onLast;
+        launchX = key->x();
       }
-      for (std::size_t i = seen; i < sounds.entries().size(); ++i) {
-        if (sounds.entries()[i].kind == rt::SoundLog::Kind::Play) heard.push_back({sounds.entries()[i].symbol, onLast});
-      }
-      seen = sounds.entries().size();
-    });
+      if (launchedOn != 0 && movedOn == 0 && key->x() != launchX) movedOn = onLast;
+    }
+    for (std::size_t i = seen; i < sounds.entries().size(); ++i) {
+      if (sounds.entries()[i].kind == rt::SoundLog::Kind::Play) heard.push_back({sounds.entries()[i].symbol, onLast});
+    }
+    seen = sounds.entries().size();
   }
   void open(int world = 1, int stage = 1) {
     pop->_open(world, stage);
@@ -181,6 +191,67 @@ TEST_F(ClearPopTest, AFirstClearAwardsTheKeyAndOnlyThenOffersTheButtons) {
   EXPECT_EQ(played("SE_BUTTON"), 1u);
 }
 
+TEST_F(ClearPopTest, EachButtonActsOnlyOnceItRests) {
+  struct Case {
+    const char* path;
+    const char* clip;
+    int result;  // close_flg; 0 for the camera, which shares
+  };
+  const Case cases[] = {
+      {"pop.closeBtn._anim._btn", "closeBtn", 1},
+      {"pop.retryBtn._anim._btn", "retryBtn", 2},
+      {"pop.kamera_btn._anim._btn", "kamera_btn", 0},
+  };
+  for (const Case& c : cases) {
+    // A tap takes two frames, so two sweeps, one frame apart, land a tap on every frame of the run.
+    for (int offset : {0, 1}) {
+      SCOPED_TRACE(std::string(c.clip) + " offset " + std::to_string(offset));
+      build(1, 1);
+      open(1, 1);
+      harness.step(offset);
+      sounds.clear();
+      const std::size_t shares = harness.traceLog().count("共有サービスがありません");
+      bool acted = false;
+      for (int i = 0; i < 200 && !acted; ++i) {
+        const bool restedBefore = clip(c.clip)->visible() && clip(c.clip)->currentFrame() == clip(c.clip)->totalFrames();
+        tap(c.path);
+        acted = c.result ? pop->close_flg != 0 : harness.traceLog().count("共有サービスがありません") > shares;
+        if (!acted) {
+          EXPECT_EQ(played("SE_BUTTON"), 0u) << "on the last frame " << onLast << " times";
+          continue;
+        }
+        // The button had finished its run within the tap's two frames.
+        EXPECT_TRUE(restedBefore || clip(c.clip)->currentFrame() == clip(c.clip)->totalFrames());
+        EXPECT_GT(onLast, 48 + 24 + 1) << "not before the key has flown";
+        EXPECT_EQ(heardAt("SE_COIN").size(), 1u);
+      }
+      ASSERT_TRUE(acted);
+      EXPECT_EQ(pop->close_flg, c.result);
+      EXPECT_EQ(played("SE_BUTTON"), 1u);
+      EXPECT_EQ(pop->_is_stat(), c.result ? 0 : 1) << "close and retry close it; the camera leaves it open";
+    }
+  }
+}
+
+TEST(BaseStar, AKeyLaunchedWhereItEndsArrivesAtOnce) {
+  rt::Harness harness;
+  BaseStar key("none");
+  key._init({100, 50});
+  key._start({100, 50});
+  EXPECT_TRUE(key.visible());
+  EXPECT_EQ(key._is_stat(), 1);
+  key._loop();
+  EXPECT_EQ(key._is_stat(), 2);
+  EXPECT_EQ(key.x(), 100);
+  EXPECT_EQ(key.y(), 50);
+  key._owari();
+  EXPECT_EQ(key._is_stat(), 0);
+  EXPECT_FALSE(key.visible());
+  EXPECT_EQ(key.x(), 3000);
+  key._loop();
+  EXPECT_EQ(key.x(), 3000) << "an idle key does not move";
+}
+
 TEST_F(ClearPopTest, TheKeyFliesFromTheBadgeIntoTheBalloonIcon) {
   build(1, 2);
   open(1, 1);
@@ -251,11 +322,6 @@ TEST_F(ClearPopTest, TheRectangleAdvertLiesOnItsSlotUnlessInStoreReview) {
     SCOPED_TRACE(c.intent);
     ads->sinsa = c.sinsa;
     store->data->set("noad", c.noad);
-    opened = false;
-    if (pop) {
-      pop->_remove();
-      root->removeChild(pop.get());
-    }
     build(0, 1);
     open(1, 1);
     auto* dummy = pop->child<rt::MovieClip>("ad_ura")->getChildByName("ad_dummy");
@@ -419,9 +485,6 @@ TEST_F(ClearPopTest, TheCompletionPopUpInPictures) {
   EXPECT_TRUE(popuptest::matchesReference(*rt::FrameShot::capture(harness.stage()), "clear_pop_rest"));
 
   // Store review: the placeholder art in the advert's slot.
-  pop->_remove();
-  root->removeChild(pop.get());
-  opened = false;
   ads->sinsa = true;
   build(0, 2);
   open(2, 3);
