@@ -2,7 +2,8 @@
 // stages cleared, some unlocked, the rest locked, two new gallery items), goes to the gallery and
 // is played with scripted touches on the virtual clock, as a player would: the arrival, the
 // opening, pans, a fling, a pinch, taps on finished and unfinished objects, and the way back.
-// KP_GALLERY_SHOTS=DIR writes the reference pictures of the visit into DIR.
+// KP_GALLERY_SHOTS=DIR writes the reference pictures of the visit into DIR (KP_GALLERY_ALL=1: with
+// every stage cleared).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,6 +59,11 @@ class Gallery : public ::testing::Test {
     harness.step(24);
     const rt::Value clear = app->so->data->get("clear_data");
     for (const auto& [key, state] : kStates) clear[key[0] - '0'].set(static_cast<std::size_t>(key[2] - '0'), state);
+    if (std::getenv("KP_GALLERY_ALL")) {  // reference pictures of a finished island
+      for (int w = 1; w <= 6; ++w) {
+        for (std::size_t st = 1; st <= 5; ++st) clear[w].set(st, 3);
+      }
+    }
     app->so->data->set("view_new", 2);
     const char* dir = std::getenv("KP_GALLERY_SHOTS");
     if (dir) shots = dir;
@@ -201,7 +207,7 @@ TEST_F(Gallery, PansFlingsAndPinchesWithinItsLimits) {
   harness.step(20);
   EXPECT_LT(zoom().x(), x0 - 90) << "on beyond the finger";
   // A pinch with two fingers spreads the diorama; the rest scale stays within 0.25 to 2.
-  for (int i = 0; i <= 20; ++i) {
+  for (int i = 0; i <= 30; ++i) {
     const double h = 40 + 12 * i;
     if (i == 0) {
       harness.press({320 - h, 560}, 1);
@@ -213,10 +219,10 @@ TEST_F(Gallery, PansFlingsAndPinchesWithinItsLimits) {
     harness.step();
     EXPECT_LE(scale(), 3);
   }
-  EXPECT_GT(scale(), 1.5);
-  if (scale() == 3) shot("gallery_5_pinch_at_3");
-  harness.release({40, 560}, 1);
-  harness.release({600, 560}, 2);
+  EXPECT_EQ(scale(), 3) << "held at the highest pinch scale";
+  shot("gallery_5_pinch_at_3");
+  harness.release({-80, 560}, 1);
+  harness.release({720, 560}, 2);
   harness.step(30);
   EXPECT_GE(scale(), 0.25);
   EXPECT_LE(scale(), 2);
