@@ -20,6 +20,7 @@
 #include "framework/Main.h"
 #include "framework/MySound.h"
 #include "framework/MySoundManager.h"
+#include "framework/Pro.h"
 #include "framework/SceneClass.h"
 #include "framework/SceneController.h"
 #include "framework/SoundMaster.h"
@@ -167,6 +168,21 @@ TEST_F(Gallery, ArrivesWithTheFallInTheMoveOutAndTheOpening) {
   harness.step(24);
   EXPECT_EQ(animFrame(), 30) << "it rests open";
   shot("gallery_3_overview");
+}
+
+TEST_F(Gallery, OnATallScreenTheViewAreaGrowsOnAllFourSidesAndTheBackButtonRises) {
+  app->pro->dispHoseiY = 75;
+  app->displayWidth = 660;
+  controller().toScene(SceneClass::of<ViewScene>());
+  ASSERT_TRUE(harness.stepUntil([&] { return scene() != nullptr; }, 300));
+  const MultiDraggable& c = *scene()->controller();
+  EXPECT_EQ(c.VIEW_STAGE_MIN_Y, -175);
+  EXPECT_EQ(c.VIEW_STAGE_MAX_Y, 1295);
+  EXPECT_EQ(c.VIEW_STAGE_MIN_X, -195) << "widened by the vertical offset, not the horizontal margin";
+  EXPECT_EQ(c.VIEW_STAGE_MAX_X, 835);
+  const rt::DisplayObject& back = *scene()->getChildByName("back_btn");
+  EXPECT_EQ(back.y(), 22 - 75);
+  EXPECT_EQ(back.x(), 20 - 10);
 }
 
 TEST_F(Gallery, ATouchDuringTheOpeningLeavesNoStaleFinger) {
