@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/MemoryStore.h"
+#include "support/MemoryStore.h"
 #include "puzzle/PuzzleRules.h"
 #include "savedata/Tables.h"
 

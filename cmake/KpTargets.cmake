@@ -1,11 +1,17 @@
 # Helpers that turn folders into targets, so that a new source, test, tool or benchmark file
 # needs no edit of the build files.
 
-# kp_library(NAME DIR [DEPS ...]): a static library of DIR/*.cpp (not recursive). A folder with no
-# sources yet gives an interface library, so dependents can name it already.
-function(kp_library name dir)
+# kp_library(NAME DIRS [DEPS ...]): a static library of DIR/*.cpp (not recursive) for each folder
+# of the list DIRS. Folders with no sources yet give an interface library, so dependents can name
+# it already.
+function(kp_library name dirs)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  set(sources)
+  foreach(dir ${dirs})
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${dir_sources})
+    set_property(GLOBAL APPEND PROPERTY KP_LIBRARY_DIRS "${dir}=${name}")
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -17,7 +23,6 @@ function(kp_library name dir)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     target_compile_definitions(${name} INTERFACE KP_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endif()
-  set_property(GLOBAL APPEND PROPERTY KP_LIBRARY_DIRS "${dir}=${name}")
 endfunction()
 
 # The library that a test, tool or benchmark under FOLDER links: the one built from the mirrored
@@ -90,14 +95,4 @@ function(kp_benchmarks root)
     target_include_directories(${stem} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${stem} PRIVATE KP_BINARY_DIR="${CMAKE_BINARY_DIR}")
   endforeach()
-endfunction()
-
-# kp_link(NAME DEPS...): adds link dependencies whatever kind of library NAME is yet.
-function(kp_link name)
-  get_target_property(type ${name} TYPE)
-  if(type STREQUAL "INTERFACE_LIBRARY")
-    target_link_libraries(${name} INTERFACE ${ARGN})
-  else()
-    target_link_libraries(${name} PUBLIC ${ARGN})
-  endif()
 endfunction()

@@ -15,9 +15,9 @@
 #include "runtime/platform/Directories.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/window/DesktopRunner.h"
-#include "runtime/window/HeadlessRunner.h"
-#include "runtime/window/InputScript.h"
-#include "runtime/window/LaunchOptions.h"
+#include "runtime/headless/HeadlessRunner.h"
+#include "runtime/launch/InputScript.h"
+#include "runtime/launch/LaunchOptions.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "runtime/core/NumberText.h"
 #include "runtime/display/ArtLibrary.h"
 #include "runtime/display/Stage.h"
-#include "runtime/window/LaunchOptions.h"
+#include "runtime/launch/LaunchOptions.h"
 #include "savedata/MyFileObject.h"
 #include "savedata/MySqlLite.h"
 #include "savedata/Tables.h"

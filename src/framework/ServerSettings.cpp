@@ -7,7 +7,7 @@
 #include "framework/quillkit/Log.h"
 #include "runtime/platform/Directories.h"
 #include "runtime/platform/HttpSettings.h"
-#include "runtime/window/LaunchOptions.h"
+#include "runtime/launch/LaunchOptions.h"
 
 namespace {
 

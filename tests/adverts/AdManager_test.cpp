@@ -9,13 +9,9 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
+#include "support/MemoryStore.h"
 
 namespace {
-
-class MemoryStore : public BaseSharedObject {
- public:
-  bool flush() override { return true; }
-};
 
 struct AdRig {
   AdRig() {

@@ -10,7 +10,7 @@
 #include "adverts/MaxExtension.h"
 #include "adverts/MaxStub.h"
 #include "framework/quillkit/Device.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 #include "runtime/platform/DeviceInfo.h"
 #include "runtime/platform/ExtensionContext.h"
 #include "runtime/platform/ExtensionRegistry.h"

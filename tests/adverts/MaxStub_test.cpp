@@ -13,7 +13,7 @@
 #include "adverts/MaxStubVideoAdView.h"
 #include "runtime/core/Random.h"
 #include "runtime/display/Sprite.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 #include "runtime/platform/StatusEvent.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "MemoryStore.h"
+#include "support/MemoryStore.h"
 #include "framework/Main.h"
 #include "framework/MyUtil.h"
 #include "framework/Sutility.h"

@@ -15,7 +15,7 @@
 #include "runtime/display/PointerEvent.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/TextField.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 
 namespace {
 

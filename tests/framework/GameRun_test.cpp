@@ -7,7 +7,7 @@
 #include "framework/SceneController.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/render/FrameShot.h"
-#include "runtime/window/HeadlessRunner.h"
+#include "runtime/headless/HeadlessRunner.h"
 #include "screens/TitleScene.h"
 #include "SpineFixture.h"
 

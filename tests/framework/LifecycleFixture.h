@@ -13,7 +13,7 @@
 #include "framework/SceneClass.h"
 #include "framework/SceneController.h"
 #include "runtime/core/Event.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 #include "savedata/MyFileObject.h"
 #include "screens/SelectScene.h"
 #include "screens/TitleScene.h"

@@ -14,7 +14,7 @@
 #include "runtime/display/ArtSymbol.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Sprite.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 #include "runtime/render/FrameShot.h"
 #include "runtime/render/Renderer.h"
 

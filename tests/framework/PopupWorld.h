@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "MemoryStore.h"
+#include "support/MemoryStore.h"
 #include "framework/BitmapDataMaster.h"
 #include "framework/Main.h"
 #include "framework/MyClickManager.h"
 #include "runtime/display/ArtLibrary.h"
 #include "runtime/display/Sprite.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 #include "runtime/render/Renderer.h"
 
 class PopupWorld : public ::testing::Test {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "MemoryStore.h"
+#include "support/MemoryStore.h"
 #include "framework/Main.h"
 #include "runtime/core/Random.h"
 #include "runtime/core/Trace.h"

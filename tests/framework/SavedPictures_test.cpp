@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "MemoryStore.h"
+#include "support/MemoryStore.h"
 #include "framework/Main.h"
 #include "framework/Sutility.h"
 #include "framework/Tutility.h"

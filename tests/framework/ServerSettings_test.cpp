@@ -8,7 +8,7 @@
 #include "runtime/core/Trace.h"
 #include "runtime/platform/HttpSettings.h"
 #include "runtime/testing/TempDir.h"
-#include "runtime/window/LaunchOptions.h"
+#include "runtime/launch/LaunchOptions.h"
 
 namespace {
 

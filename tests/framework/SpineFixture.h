@@ -23,10 +23,10 @@
 #include "framework/SceneController.h"
 #include "runtime/core/Amf3.h"
 #include "runtime/display/MovieClip.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 #include "runtime/platform/Directories.h"
 #include "runtime/testing/TempDir.h"
-#include "runtime/window/LaunchOptions.h"
+#include "runtime/launch/LaunchOptions.h"
 #include "savedata/DataIkouPop.h"
 #include "savedata/MyFileObject.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "MemoryStore.h"
+#include "support/MemoryStore.h"
 #include "framework/Main.h"
 #include "runtime/core/Trace.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "PopupReference.h"
+#include "support/PopupReference.h"
 #include "framework/BitmapDataMaster.h"
 #include "framework/FadePop.h"
 #include "framework/GameArt.h"
@@ -21,7 +21,7 @@
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/TextField.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 #include "runtime/platform/Directories.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/testing/TempDir.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "PopupReference.h"
+#include "support/PopupReference.h"
 #include "PopupWorld.h"
 #include "framework/SoundMaster.h"
 #include "runtime/render/FrameShot.h"

@@ -14,7 +14,7 @@
 #include "framework/LifecycleFixture.h"
 #include "adverts/AdManager.h"
 #include "framework/MainShori.h"
-#include "framework/PopupReference.h"
+#include "support/PopupReference.h"
 #include "puzzle/AnimStar.h"
 #include "puzzle/BaseStar.h"
 #include "puzzle/ClearMC.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PuzzlePopWorld.h"
-#include "framework/PopupReference.h"
+#include "support/PopupReference.h"
 #include "puzzle/BackPop.h"
 #include "puzzle/ResetPop.h"
 #include "runtime/display/Bitmap.h"

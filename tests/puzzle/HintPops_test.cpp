@@ -9,7 +9,7 @@
 
 #include "PuzzlePopWorld.h"
 #include "adverts/AdManager.h"
-#include "framework/PopupReference.h"
+#include "support/PopupReference.h"
 #include "framework/Tutility.h"
 #include "puzzle/DogaGoPop.h"
 #include "puzzle/DogaPop.h"

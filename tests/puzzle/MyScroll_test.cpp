@@ -15,7 +15,7 @@
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 
 namespace {
 

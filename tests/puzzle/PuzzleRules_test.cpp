@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/MemoryStore.h"
+#include "support/MemoryStore.h"
 #include "runtime/core/Trace.h"
 #include "runtime/core/Value.h"
 #include "savedata/Tables.h"

@@ -14,8 +14,8 @@
 
 #include "FileStoreFixture.h"
 #include "runtime/core/Event.h"
-#include "runtime/headless/Harness.h"
-#include "runtime/window/AppLifecycle.h"
+#include "runtime/testing/Harness.h"
+#include "runtime/launch/AppLifecycle.h"
 #include "savedata/MfoAlertDialog.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "framework/Main.h"
 #include "runtime/core/Amf3.h"
 #include "runtime/core/Value.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 #include "runtime/platform/Directories.h"
 #include "runtime/platform/SharedObject.h"
 #include "runtime/testing/TempDir.h"

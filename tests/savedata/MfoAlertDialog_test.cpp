@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "FileStoreFixture.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 #include "runtime/render/FrameShot.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "FileStoreFixture.h"
 #include "runtime/core/Event.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/display/PointerEvent.h"
 #include "runtime/display/Sprite.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 #include "runtime/platform/DeviceInfo.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "runtime/core/Event.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 #include "screens/MatrixHelper.h"
 #include "screens/MyMultiDraggable.h"
 

@@ -8,17 +8,9 @@
 #include "runtime/testing/Pump.h"
 #include "runtime/testing/TestHttpsServer.h"
 #include "services/MyDB.h"
+#include "support/MemoryStore.h"
 
 namespace {
-
-class MemoryStore : public BaseSharedObject {
- public:
-  bool flush() override {
-    ++flushes;
-    return true;
-  }
-  int flushes = 0;
-};
 
 const std::string kPing = "/install/kumipa2_install.php";
 
@@ -62,7 +54,7 @@ TEST(MyDB, AFirstLaunchSendsTheInstallPingAndASuccessRecordsTheDay) {
   EXPECT_EQ(rig.store->data->get("install").toInt(), 1);
   EXPECT_EQ(rig.store->data->get("install_date_label").toText(), today);
   EXPECT_EQ(rig.store->data->get("active_label").toText(), today);
-  EXPECT_EQ(rig.store->flushes, 1);
+  EXPECT_EQ(rig.store->flushCount, 1);
 
   rig.launch(false);  // the same day: nothing
   EXPECT_EQ(rig.server.requestCount(kPing), 1u);
@@ -87,7 +79,7 @@ TEST(MyDB, AFailedPingLeavesTheKeysForTheNextLaunch) {
   rig.launch();
   EXPECT_EQ(rig.server.requestCount(kPing), 1u);
   EXPECT_FALSE(rig.store->data->has("install"));
-  EXPECT_EQ(rig.store->flushes, 0);
+  EXPECT_EQ(rig.store->flushCount, 0);
 }
 
 TEST(MyDB, AnErrorAnswerIsAFailedPingToo) {
@@ -97,7 +89,7 @@ TEST(MyDB, AnErrorAnswerIsAFailedPingToo) {
     rig.launch();
     EXPECT_EQ(rig.server.requestCount(kPing), 1u);
     EXPECT_FALSE(rig.store->data->has("install")) << status;
-    EXPECT_EQ(rig.store->flushes, 0) << status;
+    EXPECT_EQ(rig.store->flushCount, 0) << status;
   }
 }
 

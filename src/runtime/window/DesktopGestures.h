@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "runtime/window/InputScript.h"
+#include "runtime/launch/InputScript.h"
 
 namespace rt {
 

@@ -13,10 +13,10 @@
 
 #include "runtime/core/FrameLoop.h"
 #include "runtime/display/BitmapData.h"
-#include "runtime/window/AppLifecycle.h"
+#include "runtime/launch/AppLifecycle.h"
 #include "runtime/window/DesktopGestures.h"
-#include "runtime/window/InputFeed.h"
-#include "runtime/window/LaunchOptions.h"
+#include "runtime/launch/InputFeed.h"
+#include "runtime/launch/LaunchOptions.h"
 #include "runtime/window/SdlWindow.h"
 
 namespace rt {

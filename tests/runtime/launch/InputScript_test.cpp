@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "runtime/core/Trace.h"
-#include "runtime/window/InputScript.h"
+#include "runtime/launch/InputScript.h"
 
 using rt::InputScript;
 using rt::ScriptedInput;

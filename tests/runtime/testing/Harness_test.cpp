@@ -12,7 +12,7 @@
 #include "runtime/display/ArtLibrary.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/TouchEvent.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 
 using namespace rt;
 

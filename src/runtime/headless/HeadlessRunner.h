@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/window/AppLifecycle.h"
-#include "runtime/window/InputFeed.h"
-#include "runtime/window/LaunchOptions.h"
+#include "runtime/launch/AppLifecycle.h"
+#include "runtime/launch/InputFeed.h"
+#include "runtime/launch/LaunchOptions.h"
 
 namespace rt {
 

@@ -3,7 +3,7 @@
 // script's words meet the stage, so a recorded run replays the same way it was played.
 #pragma once
 
-#include "runtime/window/InputScript.h"
+#include "runtime/launch/InputScript.h"
 
 namespace rt {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runtime/window/LaunchOptions.h"
+#include "runtime/launch/LaunchOptions.h"
 
 using rt::LaunchOptions;
 

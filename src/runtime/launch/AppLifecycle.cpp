@@ -1,4 +1,4 @@
-#include "runtime/window/AppLifecycle.h"
+#include "runtime/launch/AppLifecycle.h"
 
 #include <string>
 

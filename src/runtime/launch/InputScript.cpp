@@ -1,4 +1,4 @@
-#include "runtime/window/InputScript.h"
+#include "runtime/launch/InputScript.h"
 
 #include <algorithm>
 #include <cmath>

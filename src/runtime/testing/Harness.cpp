@@ -1,4 +1,4 @@
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 
 #include "runtime/render/FrameShot.h"
 #include "runtime/render/Renderer.h"

@@ -11,7 +11,7 @@
 #include "framework/SoundDG.h"
 #include "runtime/core/Trace.h"
 #include "runtime/sound/WavDecoder.h"
-#include "sound_fixture.h"
+#include "SoundFixture.h"
 
 namespace {
 

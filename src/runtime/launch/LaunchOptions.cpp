@@ -1,4 +1,4 @@
-#include "runtime/window/LaunchOptions.h"
+#include "runtime/launch/LaunchOptions.h"
 
 #include "runtime/platform/Directories.h"
 

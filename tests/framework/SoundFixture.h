@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MemoryStore.h"
+#include "support/MemoryStore.h"
 #include "framework/Main.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/sound/SoundLog.h"

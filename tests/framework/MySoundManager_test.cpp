@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sound_fixture.h"
+#include "SoundFixture.h"
 
 namespace {
 

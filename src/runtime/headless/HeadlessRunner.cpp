@@ -1,4 +1,4 @@
-#include "runtime/window/HeadlessRunner.h"
+#include "runtime/headless/HeadlessRunner.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "runtime/window/InputFeed.h"
+#include "runtime/launch/InputFeed.h"
 
 #include "runtime/display/Stage.h"
-#include "runtime/window/AppLifecycle.h"
+#include "runtime/launch/AppLifecycle.h"
 
 namespace rt {
 

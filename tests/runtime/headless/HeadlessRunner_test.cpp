@@ -12,7 +12,7 @@
 #include "runtime/display/Stage.h"
 #include "runtime/display/TouchEvent.h"
 #include "runtime/render/PngCodec.h"
-#include "runtime/window/HeadlessRunner.h"
+#include "runtime/headless/HeadlessRunner.h"
 
 using namespace rt;
 

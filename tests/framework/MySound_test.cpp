@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/core/EventDispatcher.h"
-#include "sound_fixture.h"
+#include "SoundFixture.h"
 
 namespace {
 
