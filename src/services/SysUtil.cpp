@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "framework/Main.h"
+#include "framework/MyUtil.h"
 #include "framework/quillkit/Log.h"
 #include "framework/quillkit/Random.h"
 
@@ -12,6 +13,10 @@ constexpr std::string_view kTag = "SysUtil";
 constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 }  // namespace
+
+void SysUtil::openReview() { MyUtil::_review(); }
+
+void SysUtil::openUrl(std::string_view url) { MyUtil::webOpen(url); }
 
 void SysUtil::openContact() {
   // The page's query carries the user identifier that only a server-access component holds.

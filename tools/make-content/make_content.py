@@ -6,7 +6,8 @@ part tables and the art of every stage, so that the tables and the pictures cann
     python3 tools/make-content/make_content.py --check    # check only; exit 1 on a problem
 
 Writes textfile/stage.txt, textfile/rinsetu_1.txt .. rinsetu_7.txt, assets/stages/,
-assets/shared/ and the gallery's diorama in assets/gallery/. Only the Python standard library is used.
+assets/shared/, the gallery's diorama in assets/gallery/ and the stage select's art in
+assets/screens/. Only the Python standard library is used.
 """
 
 import argparse
@@ -20,6 +21,7 @@ sys.path.insert(0, HERE)
 import checks  # noqa: E402
 import gallery  # noqa: E402
 import library  # noqa: E402
+import screens  # noqa: E402
 import stage as stage_mod  # noqa: E402
 import tables  # noqa: E402
 
@@ -84,6 +86,7 @@ def main(argv):
     write_tables(args.root, stages)
     library.write_all(args.root, stages, write)
     gallery.write_all(args.root, stages, write, library.library_text)
+    screens.write_all(args.root, write)
     print("make-content: wrote the tables and the art of %d stages" % len(stages))
     return 0
 
