@@ -7,22 +7,13 @@
 
 using selectart::Anchor;
 
-namespace {
-
-BitmapDataMaster* pictures() {
-  Main* main = Main::getInstance();
-  return main ? main->bitmapDataMaster.get() : nullptr;
-}
-
-}  // namespace
-
 HakoMC::HakoMC() : rt::MovieClip("HakoMC") {
   hako_mc = selectart::clipOf(this, "hako_mc");
   kagi_mc = selectart::clipOf(this, "kagi_mc");
   new_mc = selectart::clipOf(this, "new_mc");
   clear_mc = selectart::clipOf(this, "clear_mc");
   if (hako_mc) {
-    auto* bmp = pictures();
+    auto* bmp = selectart::pictures();
     selectart::showPictureOnPad(*hako_mc, bmp ? bmp->getHako(1, 1, 1) : nullptr, Anchor::BottomCentre, kBoxWidth,
                                 kBoxHeight);
   }
@@ -31,14 +22,8 @@ HakoMC::HakoMC() : rt::MovieClip("HakoMC") {
   }
 }
 
-void HakoMC::keepRest() {
-  if (restKnown_) return;
-  restY_ = y();
-  restKnown_ = true;
-}
-
 void HakoMC::_init(int world, int stage, int state) {
-  keepRest();
+  drop_.keepRest(*this);
   world_ = world;
   stage_ = stage;
   selectart::setShown(kagi_mc, false);
@@ -47,7 +32,7 @@ void HakoMC::_init(int world, int stage, int state) {
   if (clear_mc) clear_mc->gotoAndStop(2);
 
   Main* main = Main::getInstance();
-  BitmapDataMaster* bmp = pictures();
+  BitmapDataMaster* bmp = selectart::pictures();
   if (state == 100) {
     selectart::setShown(kagi_mc, true);
     if (kagi_mc) {
@@ -66,30 +51,11 @@ void HakoMC::_init(int world, int stage, int state) {
   }
 }
 
-void HakoMC::_start() {
-  keepRest();
-  stat = 1;
-  step_ = 0;
-  setVisible(true);
-}
+void HakoMC::_start() { drop_.start(*this); }
 
-void HakoMC::_reset() {
-  keepRest();
-  stat = 0;
-  setVisible(false);
-}
+void HakoMC::_reset() { drop_.reset(*this); }
 
-void HakoMC::_loop() {
-  if (stat == 0) return;
-  keepRest();
-  if (step_ < kSteps) {
-    ++step_;
-    setY(restY_ + MOVE_Y[step_]);
-    setAlpha(MOVE_ALPHA[step_]);
-    setScaleY(MOVE_SCALEY[step_]);
-  }
-  if (step_ >= kSteps) stat = 2;
-}
+void HakoMC::_loop() { drop_.loop(*this); }
 
 void HakoMC::_remove() {
   if (hako_mc) hako_mc->removeChildren();

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "runtime/display/MovieClip.h"
+#include "screens/BoxDropIn.h"
 
 class HakoMC : public rt::MovieClip {
  public:
@@ -25,37 +26,30 @@ class HakoMC : public rt::MovieClip {
   // One drop-in step.
   void _loop();
   // Drop-in state: 0 idle, 1 dropping, 2 landed.
-  int _is_stat() const { return stat; }
+  int _is_stat() const { return drop_.stat(); }
   // Drops the pictures.
   void _remove();
 
   int world() const { return world_; }
   int stage() const { return stage_; }
 
-  // Drop-in step tables, shared by both box kinds (index 0 unused): offset from the resting
-  // height, opacity and vertical scale of each step.
-  static constexpr std::array<double, 12> MOVE_Y = {0, -34, -29.75, -25.5, -12.75, 0, 4.5, -3, -1.5, 0, 0, 0};
-  static constexpr std::array<double, 12> MOVE_ALPHA = {0, 0.47, 0.53, 0.6, 0.8, 1, 1, 1, 1, 1, 1, 1};
-  static constexpr std::array<double, 12> MOVE_SCALEY = {0, 1, 1, 1, 1, 1, 0.92, 1.05, 1.025, 1, 1, 1};
+  // Drop-in step tables, shared by both box kinds (index 0 unused).
+  static constexpr auto MOVE_Y = BoxDropIn::MOVE_Y;
+  static constexpr auto MOVE_ALPHA = BoxDropIn::MOVE_ALPHA;
+  static constexpr auto MOVE_SCALEY = BoxDropIn::MOVE_SCALEY;
   // Frames before the box at position p (1-15) of a panel starts to drop (dalay: delay).
   static constexpr std::array<int, 21> MOVE_DALAY = {0, 2,  4, 6, 8,  10, 4,  6,  8,  10, 12,
                                                      6, 8, 10, 12, 14, 8, 10, 12, 14, 16};
-  static constexpr int kSteps = 11;
+  static constexpr int kSteps = BoxDropIn::kSteps;
   static constexpr double kBoxWidth = 116;
   static constexpr double kBoxHeight = 100;
 
  private:
-  // The resting height is the box's height on its panel before anything moved it.
-  void keepRest();
-
   rt::MovieClip* hako_mc = nullptr;
   rt::MovieClip* kagi_mc = nullptr;
   rt::MovieClip* new_mc = nullptr;
   rt::MovieClip* clear_mc = nullptr;
   int world_ = 1;
   int stage_ = 1;
-  int stat = 0;
-  int step_ = 0;
-  double restY_ = 0;
-  bool restKnown_ = false;
+  BoxDropIn drop_;
 };

@@ -10,15 +10,6 @@
 
 using selectart::Anchor;
 
-namespace {
-
-BitmapDataMaster* pictures() {
-  Main* main = Main::getInstance();
-  return main ? main->bitmapDataMaster.get() : nullptr;
-}
-
-}  // namespace
-
 HakoMC31::HakoMC31() : rt::MovieClip("HakoMC31") {
   hako_mc = selectart::clipOf(this, "hako_mc");
   for (int i = 0; i < 3; ++i) kagi_mc[i] = selectart::clipOf(this, "kagi_mc_" + std::to_string(i + 1));
@@ -26,7 +17,7 @@ HakoMC31::HakoMC31() : rt::MovieClip("HakoMC31") {
   clear_mc = selectart::clipOf(this, "clear_mc");
   if (hako_mc) {
     hakoRestY_ = hako_mc->y();
-    auto* bmp = pictures();
+    auto* bmp = selectart::pictures();
     selectart::showPictureOnPad(*hako_mc, bmp ? bmp->getHako(7, 1, 1) : nullptr, Anchor::Centre, kBoxWidth, kBoxHeight);
   }
   for (int i = 0; i < 3; ++i) {
@@ -39,19 +30,13 @@ HakoMC31::HakoMC31() : rt::MovieClip("HakoMC31") {
   }
 }
 
-void HakoMC31::keepRest() {
-  if (restKnown_) return;
-  restY_ = y();
-  restKnown_ = true;
-}
-
 void HakoMC31::_init(int /*world*/, int /*stage*/, int state, int revealed) {
-  keepRest();
+  drop_.keepRest(*this);
   for (auto* k : kagi_mc) selectart::setShown(k, false);
   selectart::setShown(new_mc, false);
   selectart::setShown(clear_mc, false);
 
-  BitmapDataMaster* bmp = pictures();
+  BitmapDataMaster* bmp = selectart::pictures();
   if (state == 100) {
     for (int i = 0; i < 3; ++i) {
       selectart::setShown(kagi_mc[i], true);
@@ -73,18 +58,9 @@ void HakoMC31::_init(int /*world*/, int /*stage*/, int state, int revealed) {
   }
 }
 
-void HakoMC31::_start() {
-  keepRest();
-  stat = 1;
-  step_ = 0;
-  setVisible(true);
-}
+void HakoMC31::_start() { drop_.start(*this); }
 
-void HakoMC31::_reset() {
-  keepRest();
-  stat = 0;
-  setVisible(false);
-}
+void HakoMC31::_reset() { drop_.reset(*this); }
 
 void HakoMC31::_anim_start() {
   hako_stat = 1;
@@ -120,15 +96,7 @@ void HakoMC31::_loop() {
     if (revealStep_ >= HakoMC::kSteps) hako_stat = 2;
     return;
   }
-  if (stat == 0) return;
-  keepRest();
-  if (step_ < HakoMC::kSteps) {
-    ++step_;
-    setY(restY_ + HakoMC::MOVE_Y[step_]);
-    setAlpha(HakoMC::MOVE_ALPHA[step_]);
-    setScaleY(HakoMC::MOVE_SCALEY[step_]);
-  }
-  if (step_ >= HakoMC::kSteps) stat = 2;
+  drop_.loop(*this);
 }
 
 void HakoMC31::_remove() {

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "runtime/display/MovieClip.h"
+#include "screens/BoxDropIn.h"
 
 class HakoMC31 : public rt::MovieClip {
  public:
@@ -21,7 +22,7 @@ class HakoMC31 : public rt::MovieClip {
   void _reset();
   // One step of the reveal while it runs (or has run and not been taken back), else of the drop-in.
   void _loop();
-  int _is_stat() const { return stat; }
+  int _is_stat() const { return drop_.stat(); }
   // Starts the reveal: the whole box shown, the picture and the padlocks at opacity 0.
   void _anim_start();
   void _remove();
@@ -33,17 +34,12 @@ class HakoMC31 : public rt::MovieClip {
   static constexpr double kBoxHeight = 230;
 
  private:
-  void keepRest();
-
   rt::MovieClip* hako_mc = nullptr;
   std::array<rt::MovieClip*, 3> kagi_mc{};
   rt::MovieClip* new_mc = nullptr;
   rt::MovieClip* clear_mc = nullptr;
-  int stat = 0;
-  int step_ = 0;
+  BoxDropIn drop_;
   int revealStep_ = 0;
-  double restY_ = 0;
-  bool restKnown_ = false;
   // Resting heights of the picture holder and the padlocks inside the box.
   double hakoRestY_ = 0;
   std::array<double, 3> kagiRestY_{};

@@ -6,50 +6,15 @@
 #include "screens/HakoMC.h"
 #include "screens/SelectArt.h"
 
-using selectart::setShown;
-
-KaihoPop::KaihoPop() : BasePop((selectart::bindClasses(), "KaihoPop")) {
-  s3 = selectart::clipOf(this, "s3");
-  s5 = selectart::clipOf(this, "s5");
-  s6 = selectart::clipOf(this, "s6");
-  syurui_mc = selectart::clipOf(this, "syurui_mc");
+KaihoPop::KaihoPop() : UnlockPop("KaihoPop", {"syurui_mc"}) {
+  syurui_mc = keyPanels_[0];
   hako_mc = child<HakoMC>("hako_mc");
   unlockButton_ = selectart::clipOf(s5, "_btn");
-
-  selectart::onTap(main, unlockButton_, this, [this] { _kaiho_btn(); });
-  selectart::onTap(main, selectart::clipOf(s6, "_btn"), this, [this] { _close_btn(); });
   if (auto* key = selectart::clipOf(syurui_mc, "kagi_mc")) selectart::showPicture(*key, nullptr);
-
-  addFrameScript(2, [this] {
-    setShown(hako_mc, true);
-    setShown(syurui_mc, true);
-    setShown(s3, false);
-    setShown(s5, false);
-    setShown(s6, false);
-  });
-  addFrameScript(9, [this] { setShown(s3, true); });
-  addFrameScript(29, [this] {
-    setShown(s5, true);
-    setShown(s6, true);
-  });
-  addFrameScript(kInputFrame, [this] { stop(); });
-  addFrameScript(34, [this] {
-    setShown(hako_mc, false);
-    setShown(syurui_mc, false);
-    setShown(s5, false);
-    setShown(s6, false);
-  });
-  addFrameScript(kLastFrame, [this] {
-    stop();
-    setVisible(false);
-  });
 }
 
 void KaihoPop::_open(int world, int stage, int kind, int keysHeld) {
-  selectart::playEffect("SE_HIRAKU");
-  stat = 1;
-  setVisible(true);
-  gotoAndPlay(2);
+  openRun();
   my_world = world;
   my_stage = stage;
   keysHeld_ = keysHeld;
@@ -69,22 +34,11 @@ void KaihoPop::_open(int world, int stage, int kind, int keysHeld) {
 }
 
 void KaihoPop::_kaiho_btn() {
-  if (!onInputFrame()) return;
   if (keysHeld_ <= 0) {
     selectart::playEffect("SE_OSENAI");
     return;
   }
-  selectart::playEffect("SE_BUTTON");
-  close_flg = 1;
-  stat = 0;
-  gotoAndPlay(34);
-}
-
-void KaihoPop::_close_btn() {
-  if (!onInputFrame()) return;
-  selectart::playEffect("SE_TOZIRU");
-  stat = 0;
-  gotoAndPlay(34);
+  accept();
 }
 
 void KaihoPop::_remove() {

@@ -3,16 +3,16 @@
 // close_flg 1 with my_world, my_stage and siyo_key after an accepted unlock. With no key of the
 // kind the unlock button is dimmed and refuses with "SE_OSENAI".
 //
-// Art ("KaihoPop", 39 frames): the open run to the input frame 33, the close run 34-39. s3
-// (no_mc.no_txt, name_txt), s5 and s6 (unlock and close, through their _btn), syurui_mc.kagi_mc
-// (the key picture), hako_mc (a HakoMC), and a full-screen tap blocker under the panel.
+// Art ("KaihoPop", 39 frames): s3 (no_mc.no_txt, name_txt), s5 and s6 (unlock and close, through
+// their _btn), syurui_mc.kagi_mc (the key picture), hako_mc (a HakoMC), and a full-screen tap
+// blocker under the panel.
 #pragma once
 
-#include "framework/BasePop.h"
+#include "screens/UnlockPop.h"
 
 class HakoMC;
 
-class KaihoPop : public BasePop {
+class KaihoPop : public UnlockPop {
  public:
   KaihoPop();
 
@@ -20,21 +20,16 @@ class KaihoPop : public BasePop {
   void _open(int world, int stage, int kind, int keysHeld);
   void _remove() override;
 
-  int close_flg = 0;
   int my_world = 0;
   int my_stage = 0;
   int siyo_key = 0;  // siyo: use; the key kind spent
 
-  static constexpr int kInputFrame = 33;
-  static constexpr int kLastFrame = 39;
   static constexpr double kDimmed = -0.3;
 
  private:
-  void _kaiho_btn();
-  void _close_btn();
-  bool onInputFrame() const { return stat == 1 && currentFrame() == kInputFrame; }
+  void _kaiho_btn() override;
 
-  rt::MovieClip *s3 = nullptr, *s5 = nullptr, *s6 = nullptr, *syurui_mc = nullptr;
+  rt::MovieClip* syurui_mc = nullptr;  // syurui: kind
   rt::MovieClip* unlockButton_ = nullptr;  // s5._btn
   HakoMC* hako_mc = nullptr;
   int keysHeld_ = 0;

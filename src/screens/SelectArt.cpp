@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/BitmapDataMaster.h"
 #include "framework/Main.h"
 #include "framework/MyClickManager.h"
 #include "framework/SoundMaster.h"
@@ -78,6 +79,11 @@ int stageColumn(Main& main, int world, int stage, int column) {
 
 void playEffect(const std::string& name) {
   if (auto* sound = SoundMaster::current()) sound->playSE(name);
+}
+
+BitmapDataMaster* pictures() {
+  Main* main = Main::getInstance();
+  return main ? main->bitmapDataMaster.get() : nullptr;
 }
 
 rt::MovieClip* clipOf(const rt::DisplayObjectContainer* parent, std::string_view name) {

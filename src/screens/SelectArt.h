@@ -12,6 +12,7 @@
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/MovieClip.h"
 
+class BitmapDataMaster;
 class Main;
 
 namespace selectart {
@@ -41,6 +42,8 @@ int stageColumn(Main& main, int world, int stage, int column);
 std::string stageText(Main& main, int world, int stage, int column);
 
 void playEffect(const std::string& name);
+// The bitmap cache of the application object; none without one.
+BitmapDataMaster* pictures();
 
 // A named child clip, or none.
 rt::MovieClip* clipOf(const rt::DisplayObjectContainer* parent, std::string_view name);

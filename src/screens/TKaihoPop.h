@@ -6,30 +6,19 @@
 // of syurui_mc and a HakoMC31 as hako_mc.
 #pragma once
 
-#include <array>
-
-#include "framework/BasePop.h"
+#include "screens/UnlockPop.h"
 
 class HakoMC31;
 
-class TKaihoPop : public BasePop {
+class TKaihoPop : public UnlockPop {
  public:
   TKaihoPop();
 
   void _open();
   void _remove() override;
 
-  int close_flg = 0;
-
-  static constexpr int kInputFrame = 33;
-  static constexpr int kLastFrame = 39;
-
  private:
-  void _kaiho_btn();
-  void _close_btn();
-  bool onInputFrame() const { return stat == 1 && currentFrame() == kInputFrame; }
+  void _kaiho_btn() override { accept(); }
 
-  rt::MovieClip *s3 = nullptr, *s5 = nullptr, *s6 = nullptr;
-  std::array<rt::MovieClip*, 3> syurui_mc{};
   HakoMC31* hako_mc = nullptr;
 };
