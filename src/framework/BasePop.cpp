@@ -46,15 +46,18 @@ void BasePop::show(rt::DisplayObject* obj, bool on) {
 }
 
 rt::DisplayObjectContainer* BasePop::onTap(rt::DisplayObjectContainer* button, std::function<void()> action) {
-  if (button == nullptr || main == nullptr || !main->myClickManager) return nullptr;
-  auto* btn = button->child<rt::DisplayObjectContainer>("_btn");
-  if (btn == nullptr) return nullptr;
-  btn->setMouseChildren(false);
+  if (button == nullptr) return nullptr;
+  return onTapAt(button->child<rt::DisplayObjectContainer>("_btn"), std::move(action));
+}
+
+rt::DisplayObjectContainer* BasePop::onTapAt(rt::DisplayObjectContainer* target, std::function<void()> action) {
+  if (target == nullptr || main == nullptr || !main->myClickManager) return nullptr;
+  target->setMouseChildren(false);
   const rt::OwnerRef life(this);
-  main->myClickManager->addEventListener(btn, [life, action = std::move(action)](rt::PointerEvent&) {
+  main->myClickManager->addEventListener(target, [life, action = std::move(action)](rt::PointerEvent&) {
     if (life.alive()) action();
   });
-  return btn;
+  return target;
 }
 
 void BasePop::playEffect(std::string_view name) {

@@ -67,6 +67,8 @@ class BasePop : public rt::MovieClip {
   // went away. The label inside the button does not take the tap from it. Answers the registered
   // _btn, or none (and registers nothing) when the button or its _btn is missing.
   rt::DisplayObjectContainer* onTap(rt::DisplayObjectContainer* button, std::function<void()> action);
+  // The same on the target itself (a button without an inner _btn); answers it, or none.
+  rt::DisplayObjectContainer* onTapAt(rt::DisplayObjectContainer* target, std::function<void()> action);
 
  private:
   void takeMain();

@@ -1,5 +1,6 @@
 #include "screens/HakoMC.h"
 
+#include "framework/BasePop.h"
 #include "framework/BitmapDataMaster.h"
 #include "framework/Main.h"
 #include "framework/Tutility.h"
@@ -37,7 +38,7 @@ void HakoMC::_init(int world, int stage, int state) {
     selectart::setShown(kagi_mc, true);
     if (kagi_mc) {
       const int kind = main ? selectart::stageColumn(*main, world, stage, 5) : 0;
-      selectart::showPicture(*kagi_mc, bmp ? bmp->getZyoMae(kind) : nullptr);
+      BasePop::holdPicture(*kagi_mc, bmp ? bmp->getZyoMae(kind) : nullptr);
     }
   } else if (state == 0) {
     selectart::setShown(new_mc, true);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/BasePop.h"
 #include "framework/BitmapDataMaster.h"
 #include "framework/Main.h"
 #include "framework/Tutility.h"
@@ -40,7 +41,7 @@ void HakoMC31::_init(int /*world*/, int /*stage*/, int state, int revealed) {
   if (state == 100) {
     for (int i = 0; i < 3; ++i) {
       selectart::setShown(kagi_mc[i], true);
-      if (kagi_mc[i]) selectart::showPicture(*kagi_mc[i], bmp ? bmp->getZyoMae(i + 1) : nullptr);
+      if (kagi_mc[i]) BasePop::holdPicture(*kagi_mc[i], bmp ? bmp->getZyoMae(i + 1) : nullptr);
     }
   } else if (state == 0) {
     selectart::setShown(new_mc, true);

@@ -10,7 +10,7 @@ KaihoPop::KaihoPop() : UnlockPop("KaihoPop", {"syurui_mc"}) {
   syurui_mc = keyPanels_[0];
   hako_mc = child<HakoMC>("hako_mc");
   unlockButton_ = selectart::clipOf(s5, "_btn");
-  if (auto* key = selectart::clipOf(syurui_mc, "kagi_mc")) selectart::showPicture(*key, nullptr);
+  if (auto* key = selectart::clipOf(syurui_mc, "kagi_mc")) BasePop::holdPicture(*key, nullptr);
 }
 
 void KaihoPop::_open(int world, int stage, int kind, int keysHeld) {
@@ -19,12 +19,12 @@ void KaihoPop::_open(int world, int stage, int kind, int keysHeld) {
   my_stage = stage;
   keysHeld_ = keysHeld;
   if (main == nullptr) return;
-  selectart::setText(s3, "no_mc.no_txt", selectart::numberText(world, stage));
-  selectart::setText(s3, "name_txt", selectart::stageText(*main, world, stage, 1));
+  setText(selectart::clipOf(s3, "no_mc"), "no_txt", selectart::numberText(world, stage));
+  setText(s3, "name_txt", selectart::stageText(*main, world, stage, 1));
   if (hako_mc) hako_mc->_init(world, stage, 100);
   siyo_key = kind;
   if (auto* key = selectart::clipOf(syurui_mc, "kagi_mc")) {
-    selectart::showPicture(*key, main->bitmapDataMaster ? main->bitmapDataMaster->getKagi(kind) : nullptr);
+    BasePop::holdPicture(*key, main->bitmapDataMaster ? main->bitmapDataMaster->getKagi(kind) : nullptr);
   }
   if (main->myClickManager && unlockButton_) {
     const double lightness = keysHeld <= 0 ? kDimmed : 0;
@@ -35,7 +35,7 @@ void KaihoPop::_open(int world, int stage, int kind, int keysHeld) {
 
 void KaihoPop::_kaiho_btn() {
   if (keysHeld_ <= 0) {
-    selectart::playEffect("SE_OSENAI");
+    playEffect("SE_OSENAI");
     return;
   }
   accept();

@@ -12,15 +12,15 @@ ReviewPop::ReviewPop() : BasePop("ReviewPop") {
   stat = 1;
   if (_anim) _anim->gotoAndStop(1);
   rt::MovieClip* answers = selectart::clipOf(_anim, "one_a");
-  selectart::onTap(main, selectart::clipOf(answers, "btn_review"), this, [this] { _review_btn(); });
-  selectart::onTap(main, selectart::clipOf(answers, "btn_sinai"), this, [this] { _sinai_btn(); });
-  selectart::onTap(main, selectart::clipOf(_anim, "btn_ok"), this, [this] { _ok_btn(); });
+  onTapAt(selectart::clipOf(answers, "btn_review"), [this] { _review_btn(); });
+  onTapAt(selectart::clipOf(answers, "btn_sinai"), [this] { _sinai_btn(); });
+  onTapAt(selectart::clipOf(_anim, "btn_ok"), [this] { _ok_btn(); });
 
   addFrameScript(1, [this] {
     setShown(_anim, false);
     setShown(_anim2, true);
   });
-  addFrameScript(12, [] { selectart::playEffect("SE_OKU1"); });
+  addFrameScript(12, [] { playEffect("SE_OKU1"); });
   addFrameScript(kInputFrame, [this] {
     stop();
     setShown(_anim, true);
@@ -36,7 +36,7 @@ ReviewPop::ReviewPop() : BasePop("ReviewPop") {
 
 void ReviewPop::answer(bool review) {
   if (currentFrame() != kInputFrame) return;
-  selectart::playEffect("SE_BUTTON");
+  playEffect("SE_BUTTON");
   if (_anim) {
     _anim->gotoAndPlay(2);
     setShown(_anim->getChildByName("two_a"), !review);
@@ -52,7 +52,7 @@ void ReviewPop::_sinai_btn() { answer(false); }
 
 void ReviewPop::_ok_btn() {
   if (currentFrame() != kInputFrame || !_anim || _anim->currentFrame() != _anim->totalFrames()) return;
-  selectart::playEffect("SE_BUTTON");
+  playEffect("SE_BUTTON");
   gotoAndPlay(21);
   stat = 0;
 }

@@ -1,5 +1,6 @@
 #include "screens/SelectStar.h"
 
+#include "framework/BasePop.h"
 #include "framework/BitmapDataMaster.h"
 #include "framework/Main.h"
 #include "framework/Tutility.h"
@@ -13,7 +14,7 @@ SelectStar::SelectStar() : rt::MovieClip("SelectStar") {
 void SelectStar::_change_star(int n) {
   Main* main = Main::getInstance();
   auto* bmp = main ? main->bitmapDataMaster.get() : nullptr;
-  selectart::showPicture(*this, bmp ? bmp->getNanidoStar(n) : nullptr);
+  BasePop::holdPicture(*this, bmp ? bmp->getNanidoStar(n) : nullptr);
   shown_ = n;
 }
 

@@ -19,11 +19,11 @@ StagePop::StagePop() : BasePop("StagePop") {
   picture_ = selectart::clipOf(hatena, "_anim");
   backdrop_ = selectart::clipOf(s3, "_haikei");
 
-  selectart::onTap(main, selectart::clipOf(s5, "_btn"), this, [this] { _start_btn(); });
-  selectart::onTap(main, selectart::clipOf(s6, "_btn"), this, [this] { _close_btn(); });
+  onTap(s5, [this] { _start_btn(); });
+  onTap(s6, [this] { _close_btn(); });
   if (s3) Tutility::toEnabled(*s3, false);
-  if (picture_) selectart::showPicture(*picture_, nullptr);
-  if (backdrop_) selectart::showPicture(*backdrop_, nullptr);
+  if (picture_) BasePop::holdPicture(*picture_, nullptr);
+  if (backdrop_) BasePop::holdPicture(*backdrop_, nullptr);
 
   addFrameScript(2, [this] {
     setShown(s3, false);
@@ -58,28 +58,30 @@ StagePop::StagePop() : BasePop("StagePop") {
 void StagePop::_open(int world, int stage, int state) {
   if (stage == select_stage) return;
   select_stage = stage;
-  selectart::playEffect("SE_HIRAKU");
+  playEffect("SE_HIRAKU");
   if (main == nullptr) return;
 
-  selectart::setText(s3, "no_mc.no_txt", selectart::numberText(world, stage));
-  selectart::setText(s3, "name_txt", selectart::stageText(*main, world, stage, 1));
+  setText(selectart::clipOf(s3, "no_mc"), "no_txt", selectart::numberText(world, stage));
+  setText(s3, "name_txt", selectart::stageText(*main, world, stage, 1));
   BitmapDataMaster* bmp = main->bitmapDataMaster.get();
   if (backdrop_ && bmp) {
-    selectart::showPicture(*backdrop_, bmp->getHaikeiBmp(selectart::stageColumn(*main, world, stage, 11)));
+    BasePop::holdPicture(*backdrop_, bmp->getHaikeiBmp(selectart::stageColumn(*main, world, stage, 11)));
   }
   const std::string parts = std::to_string(selectart::stageColumn(*main, world, stage, 4));
   if (state == 3) {
-    selectart::setText(s3, "nokori_txt", "0/" + parts);
-    if (picture_ && bmp) selectart::showPicture(*picture_, bmp->getHirakuAnimBmp(world, stage, 3));
+    setText(s3, "nokori_txt", "0/" + parts);
+    if (picture_ && bmp) BasePop::holdPicture(*picture_, bmp->getHirakuAnimBmp(world, stage, 3));
   } else {
     const rt::Value placed = main->so ? main->so->data->get("back_data")[world][stage][0] : rt::Value();
-    selectart::setText(s3, "nokori_txt", std::to_string(placed.toInt()) + "/" + parts);
+    setText(s3, "nokori_txt", std::to_string(placed.toInt()) + "/" + parts);
     if (picture_ && bmp) {
-      selectart::showPicture(*picture_, bmp->getHirakuAnimBmp(world, stage, 2), selectart::Anchor::Centre, 1.5);
-      // The unfinished object sits with its top-left corner at (-170, -130).
-      if (picture_->numChildren() > 0) {
-        picture_->getChildAt(0)->setX(-170);
-        picture_->getChildAt(0)->setY(-130);
+      // The unfinished object, at 1.5 times its size with its top-left corner at (-170, -130).
+      BasePop::holdPicture(*picture_, bmp->getHirakuAnimBmp(world, stage, 2));
+      if (auto* pic = picture_->getChildAt(0)) {
+        pic->setScaleX(1.5);
+        pic->setScaleY(1.5);
+        pic->setX(-170);
+        pic->setY(-130);
       }
     }
   }
@@ -91,14 +93,14 @@ void StagePop::_open(int world, int stage, int state) {
 
 void StagePop::_start_btn() {
   if (!onInputFrame()) return;
-  selectart::playEffect("SE_BUTTON");
+  playEffect("SE_BUTTON");
   stat = 0;
   close_flg = 1;
 }
 
 void StagePop::_close_btn() {
   if (!onInputFrame()) return;
-  selectart::playEffect("SE_TOZIRU");
+  playEffect("SE_TOZIRU");
   stat = 0;
   close_flg = 0;
   gotoAndPlay(49);

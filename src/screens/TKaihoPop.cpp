@@ -11,15 +11,15 @@ TKaihoPop::TKaihoPop() : UnlockPop("TKaihoPop", {"syurui_mc_1", "syurui_mc_2", "
   for (std::size_t i = 0; i < keyPanels_.size(); ++i) {
     const int kind = static_cast<int>(i) + 1;
     if (auto* key = selectart::clipOf(keyPanels_[i], "kagi_mc")) {
-      selectart::showPicture(*key, bmp ? bmp->getKagi(kind) : nullptr);
+      BasePop::holdPicture(*key, bmp ? bmp->getKagi(kind) : nullptr);
     }
   }
 }
 
 void TKaihoPop::_open() {
   openRun();
-  selectart::setText(s3, "no_mc.no_txt", "No.???");
-  selectart::setText(s3, "name_txt", "???");
+  setText(selectart::clipOf(s3, "no_mc"), "no_txt", "No.???");
+  setText(s3, "name_txt", "???");
   if (hako_mc) hako_mc->_init(7, 1, 100, 1);
 }
 

@@ -12,10 +12,10 @@ UnlockPop::UnlockPop(std::string_view symbol, const std::vector<std::string_view
   box_ = getChildByName("hako_mc");
   for (std::string_view name : keyPanels) keyPanels_.push_back(selectart::clipOf(this, name));
 
-  selectart::onTap(main, selectart::clipOf(s5, "_btn"), this, [this] {
+  onTap(s5, [this] {
     if (onInputFrame()) _kaiho_btn();
   });
-  selectart::onTap(main, selectart::clipOf(s6, "_btn"), this, [this] { _close_btn(); });
+  onTap(s6, [this] { _close_btn(); });
 
   addFrameScript(2, [this] {
     setShown(box_, true);
@@ -43,14 +43,14 @@ UnlockPop::UnlockPop(std::string_view symbol, const std::vector<std::string_view
 }
 
 void UnlockPop::openRun() {
-  selectart::playEffect("SE_HIRAKU");
+  playEffect("SE_HIRAKU");
   stat = 1;
   setVisible(true);
   gotoAndPlay(2);
 }
 
 void UnlockPop::accept() {
-  selectart::playEffect("SE_BUTTON");
+  playEffect("SE_BUTTON");
   close_flg = 1;
   stat = 0;
   gotoAndPlay(34);
@@ -58,7 +58,7 @@ void UnlockPop::accept() {
 
 void UnlockPop::_close_btn() {
   if (!onInputFrame()) return;
-  selectart::playEffect("SE_TOZIRU");
+  playEffect("SE_TOZIRU");
   stat = 0;
   gotoAndPlay(34);
 }
