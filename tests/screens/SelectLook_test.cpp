@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SelectWorld.h"
-#include "framework/PopupReference.h"
+#include "support/PopupReference.h"
 #include "runtime/display/ArtLibrary.h"
 #include "runtime/render/FrameShot.h"
 #include "screens/HakoMC.h"
