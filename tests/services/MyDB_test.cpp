@@ -5,8 +5,10 @@
 #include "framework/Main.h"
 #include "runtime/core/Clock.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/platform/HttpSettings.h"
 #include "runtime/testing/Pump.h"
 #include "runtime/testing/TestHttpsServer.h"
+#include "BadAnswers.h"
 #include "services/MyDB.h"
 #include "support/MemoryStore.h"
 
@@ -109,6 +111,43 @@ TEST(MyDB, DateLabelsAreTheLocalDayWithLeadingZeros) {
   t.day = 7;
   t.hours = 23;
   EXPECT_EQ(MyDB::dateLabel(rt::fromLocalCalendar(t)), "2026-03-07");
+}
+
+}  // namespace
+
+namespace {
+
+// The ping over bad answers, on the virtual clock so that its 30 s time-out falls when the test
+// says: only a 2xx answer records the install.
+TEST(MyDB, OnlyA2xxAnswerRecordsTheInstall) {
+  for (const auto& row : badanswers::rows()) {
+    SCOPED_TRACE(row.what);
+    rt::testkit::TestHttpsServer server;
+    rt::testkit::TrustTestServer trust{server};
+    rt::Runtime::reset(true);
+    rt::HttpSettings::get().maxAnswerBytes = 16 * 1024;
+    Main app;
+    app.domain = "127.0.0.1:" + std::to_string(server.port());
+    auto store = std::make_shared<MemoryStore>();
+    server.script(kPing, row.answer);
+    MyDB db;
+    db._install(store);
+    ASSERT_TRUE(rt::testkit::settleUntil([&] { return server.requestCount(kPing) == 1; }));
+    if (row.answer.hold) {
+      rt::testkit::settleFor(50);
+      EXPECT_EQ(db.install_chu, 1);
+      rt::Runtime::get().loop().advanceBy(MyDB::kTimeoutMs);
+      EXPECT_EQ(db.install_chu, 0) << "abandoned at its time-out";
+      server.release(kPing);
+    }
+    ASSERT_TRUE(rt::testkit::settleUntil([&] { return db.install_chu == 0; }));
+    rt::testkit::settleFor(100);
+    EXPECT_EQ(store->data->get("install").toInt(), row.is2xx ? 1 : 0);
+    EXPECT_EQ(store->data->has("active_label"), row.is2xx);
+    EXPECT_EQ(store->flushCount, row.is2xx ? 1 : 0);
+    EXPECT_EQ(server.requestCount(kPing), 1u) << "nothing is repeated in this run";
+    rt::HttpSettings::get().maxAnswerBytes = rt::HttpSettings{}.maxAnswerBytes;
+  }
 }
 
 }  // namespace

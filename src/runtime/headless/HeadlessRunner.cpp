@@ -1,9 +1,11 @@
 #include "runtime/headless/HeadlessRunner.h"
 
 #include <string>
+#include <thread>
 
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Trace.h"
+#include "runtime/platform/HttpClient.h"
 #include "runtime/render/FrameShot.h"
 
 namespace rt {
@@ -25,6 +27,7 @@ int HeadlessRunner::run() {
       feed_.deliver(settings_.script[at++]);
     }
     if (lifecycle_.quitRequested()) break;
+    settleTransfers();
     if (!loop.stepFrame()) {
       // Suspended (frame rate 0): time passes, timers run, no frame comes.
       if (++idle > kMaxIdleSteps) {
@@ -43,6 +46,26 @@ int HeadlessRunner::run() {
   // Whatever the app saves when it is put away happens before the process ends.
   lifecycle_.close();
   return failed ? 1 : 0;
+}
+
+void HeadlessRunner::settleTransfers() {
+  FrameLoop& loop = Runtime::get().loop();
+  HttpClient& http = HttpClient::get();
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    std::map<std::uint64_t, std::chrono::steady_clock::time_point> seen;
+    bool waiting = false;
+    for (const TransferId id : http.activeTransferIds()) {
+      auto it = settleDeadlines_.find(id);
+      const auto deadline = it != settleDeadlines_.end() ? it->second : now + kTransferSettle;
+      seen[id] = deadline;
+      waiting = waiting || now < deadline;
+    }
+    settleDeadlines_ = std::move(seen);  // finished transfers drop out
+    if (!waiting) return;
+    loop.pump();  // the clock stands still: answers arrive, no time-out falls due
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace rt

@@ -62,6 +62,13 @@ std::string withoutQuery(const std::string& url) { return url.substr(0, url.find
 
 }  // namespace
 
+std::vector<TransferId> HttpClient::activeTransferIds() const {
+  std::vector<TransferId> out;
+  out.reserve(transfers_.size());
+  for (const auto& [id, t] : transfers_) out.push_back(id);
+  return out;
+}
+
 HttpClient& HttpClient::get() {
   static HttpClient client;
   return client;

@@ -38,6 +38,8 @@ class HttpClient {
   // The callback of a cancelled transfer never runs.
   void cancel(TransferId id);
   std::size_t activeTransfers() const { return transfers_.size(); }
+  // The ids of the transfers under way, oldest first.
+  std::vector<TransferId> activeTransferIds() const;
 
   // Drives the transfers and delivers finished ones (the poller calls it).
   void poll();

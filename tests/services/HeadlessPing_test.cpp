@@ -1,0 +1,78 @@
+// The game's program, headless on a fresh app storage against the loopback server: the install
+// ping it sends at start-up is answered before its 48 frames are over, and only a 2xx answer is
+// recorded.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/core/Amf3.h"
+#include "runtime/core/Clock.h"
+#include "runtime/testing/TempDir.h"
+#include "runtime/testing/TestHttpsServer.h"
+#include "services/MyDB.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPing = "/install/kumipa2_install.php";
+
+rt::ObjectPtr readMap(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.empty()) return nullptr;
+  try {
+    return rt::amf3Decode(bytes).object();
+  } catch (const rt::Amf3Error&) {
+    return nullptr;
+  }
+}
+
+// The save map of the newer of the store's two copies.
+rt::ObjectPtr savedMap(const fs::path& storage) {
+  const rt::ObjectPtr prim = readMap(storage / "kumipa2_prim");
+  const rt::ObjectPtr seco = readMap(storage / "shared-objects" / "kumipa2_seco.amf");
+  if (!prim || !seco) return prim ? prim : seco;
+  return seco->get("savelastIterator").toInt() > prim->get("savelastIterator").toInt() ? seco : prim;
+}
+
+int runGame(const rt::testkit::TestHttpsServer& server, const fs::path& storage, const fs::path& log) {
+  const std::string cmd = "'" + std::string(KP_BINARY_DIR) + "/kumipa2' --headless --frames 48 --api-host 127.0.0.1:" +
+                          std::to_string(server.port()) + " --ca-file '" + server.certificateFile() + "' --storage '" +
+                          storage.string() + "' > '" + log.string() + "' 2>&1";
+  return std::system(cmd.c_str());
+}
+
+TEST(HeadlessPing, AnAnsweredPingIsStoredWithinTheRunAndAnErrorIsNot) {
+  rt::testkit::TestHttpsServer server;
+  rt::testkit::TempDir dir;
+  const std::string day = MyDB::dateLabel(rt::VirtualClock().wallMs());
+
+  server.script(kPing, {.status = 500, .body = "error"});
+  ASSERT_EQ(runGame(server, dir.path() / "a", dir.path() / "a.log"), 0);
+  ASSERT_EQ(server.requestCount(kPing), 1u);
+  EXPECT_NE(server.requests()[0].requestLine.find("&mode=ini&"), std::string::npos);
+  rt::ObjectPtr saved = savedMap(dir.path() / "a");
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(saved->has("install"));
+  EXPECT_FALSE(saved->has("install_date_label"));
+  EXPECT_FALSE(saved->has("active_label"));
+
+  // The next run asks again, and this time the answer is recorded.
+  server.script(kPing, {.body = "ok"});
+  ASSERT_EQ(runGame(server, dir.path() / "a", dir.path() / "b.log"), 0);
+  ASSERT_EQ(server.requestCount(kPing), 2u);
+  EXPECT_NE(server.requests()[1].requestLine.find("&mode=ini&"), std::string::npos);
+  saved = savedMap(dir.path() / "a");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->get("install").toInt(), 1);
+  EXPECT_EQ(saved->get("install_date_label").toText(), day);
+  EXPECT_EQ(saved->get("active_label").toText(), day);
+}
+
+}  // namespace
