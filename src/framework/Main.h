@@ -82,6 +82,8 @@ class Main : public rt::MovieClip {
   std::string push_client_id = "1";
   // Host of the push-registration server; a setting, empty when none.
   std::string push_domain;
+  // The attribution service's key (a secret setting, never logged); empty when none is set.
+  std::string tenjin_api_key;
   // The one save store of the game; opened at start-up.
   std::shared_ptr<BaseSharedObject> so;
   // chudan: suspended. 1 while the application is suspended.

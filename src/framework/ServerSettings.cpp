@@ -74,6 +74,8 @@ void readFile(const std::filesystem::path& file, ServerSettings& out) {
       out.pushHost = value;
     } else if (name == "ca-file") {
       out.caFile = value;
+    } else if (name == "attribution-key") {
+      out.attributionKey = value;
     } else {
       Log::logWarning("ServerSettings", "load() @ 知らない設定です: " + name);
     }
@@ -87,6 +89,14 @@ void dropIfInvalid(std::string& host, std::string_view what) {
 }
 
 }  // namespace
+
+bool ServerSettings::validAttributionKey(std::string_view key) {
+  if (key.size() != 32) return false;
+  for (char c : key) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
 
 bool ServerSettings::validHost(std::string_view host) {
   if (host.empty()) return false;
@@ -114,6 +124,11 @@ ServerSettings ServerSettings::load(const rt::LaunchOptions& options, const std:
   if (!options.caFile.empty()) s.caFile = options.caFile;
   dropIfInvalid(s.apiHost, "api-host");
   dropIfInvalid(s.pushHost, "push-host");
+  if (!s.attributionKey.empty() && !validAttributionKey(s.attributionKey)) {
+    // The refused value is not repeated: it may be most of the real key.
+    Log::logWarning("ServerSettings", "load() @ attribution-key は英大文字と数字の 32 文字ではないので使いません。");
+    s.attributionKey.clear();
+  }
   if (!s.caFile.empty()) rt::HttpSettings::get().extraCaFile = s.caFile;
   return s;
 }

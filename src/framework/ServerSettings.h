@@ -6,10 +6,15 @@
 //   api-host = 127.0.0.1:8443
 //   push-host = 127.0.0.1:8443
 //   ca-file = /path/to/ca.pem
+//   attribution-key = 0123456789ABCDEF0123456789ABCDEF
 //
 // With neither, no host is set and every request fails quietly: the game never sends anything to
 // an address nobody chose. A value that is not a host name (or [IPv6] address) with an optional
 // port is logged and ignored, so no setting can slip a path or a user into an address.
+//
+// The attribution service's key is a secret: it is read from the file only (a command line shows
+// in process lists), must be 32 upper-case letters and digits, and is never written to the log,
+// not even when it is refused.
 #pragma once
 
 #include <filesystem>
@@ -24,6 +29,7 @@ struct ServerSettings {
   std::string apiHost;
   std::string pushHost;
   std::string caFile;
+  std::string attributionKey;
 
   static constexpr std::string_view kFileName = "server.cfg";
 
@@ -34,4 +40,6 @@ struct ServerSettings {
 
   // "name", "name:port", "1.2.3.4", "[::1]:8443" (port 1-65535).
   static bool validHost(std::string_view host);
+  // 32 characters, each A-Z or 0-9.
+  static bool validAttributionKey(std::string_view key);
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "framework/ServerSettings.h"
 #include "runtime/core/Trace.h"
@@ -69,6 +71,31 @@ TEST(ServerSettings, ABadLineOrValueIsLoggedAndDropped) {
   EXPECT_TRUE(s.apiHost.empty());
   EXPECT_EQ(s.pushHost, "push.test");
   EXPECT_EQ(trace.count("[ServerSettings] <WARNING> "), 3u);
+}
+
+TEST(ServerSettings, TheAttributionKeyComesFromTheFileAndIsNeverLogged) {
+  const std::string key = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+  struct Case {
+    std::string value;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {key, true},
+      {"0123456789abcdefghijklmnopqrstuv", false},    // lower case
+      {"0123456789ABCDEFGHIJKLMNOPQRSTU", false},     // 31 characters
+      {"0123456789ABCDEFGHIJKLMNOPQRSTUVW", false},   // 33
+      {"0123456789ABCDEF-HIJKLMNOPQRSTUV", false},    // a sign
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    rt::testkit::TempDir dir;
+    writeFile(dir.path(), "attribution-key = " + c.value + "\n");
+    rt::TraceCapture trace;
+    const ServerSettings s = ServerSettings::load(rt::LaunchOptions{}, dir.path());
+    EXPECT_EQ(s.attributionKey, c.taken ? c.value : "");
+    EXPECT_EQ(trace.count("[ServerSettings] <WARNING> load() @ attribution-key "), c.taken ? 0u : 1u);
+    for (const auto& line : trace.lines()) EXPECT_EQ(line.find(c.value.substr(0, 16)), std::string::npos) << line;
+  }
 }
 
 }  // namespace

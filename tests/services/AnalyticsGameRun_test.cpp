@@ -24,6 +24,7 @@
 #include "savedata/MyFileObject.h"
 #include "services/MyAnalytics.h"
 #include "services/MyDB.h"
+#include "PhoneProfile.h"
 
 namespace {
 
@@ -31,17 +32,6 @@ using rt::testkit::ScriptedAnswer;
 
 const std::string kEvents(MyAnalytics::EVENT_PATH);
 const std::string kPing = "/install/kumipa2_install.php";
-
-struct Android {
-  Android() {
-    rt::DeviceInfo::setProfile(rt::DeviceInfo::Profile::Android);
-    Device::forget();
-  }
-  ~Android() {
-    rt::DeviceInfo::reset();
-    Device::forget();
-  }
-};
 
 // One run of the game on the folder, its API host on the loopback server.
 struct GameRun {
@@ -86,7 +76,7 @@ std::string query(const std::string& line) {
 }
 
 TEST(AnalyticsGameRun, EventsLeaveOneAtATimeRepeatAfterAFailureAndSurviveASuspension) {
-  Android android;
+  PhoneProfile android(rt::DeviceInfo::Profile::Android);
   spine::AppFolder folder;
   rt::testkit::TestHttpsServer server;
   rt::testkit::TrustTestServer trust(server);
@@ -151,7 +141,7 @@ TEST(AnalyticsGameRun, EventsLeaveOneAtATimeRepeatAfterAFailureAndSurviveASuspen
 }
 
 TEST(AnalyticsGameRun, AKilledRunLosesNoQueuedEventAndResendsNoDeliveredOne) {
-  Android android;
+  PhoneProfile android(rt::DeviceInfo::Profile::Android);
   spine::AppFolder folder;
   // The child has a server of its own: a process forked while the server's threads run could
   // inherit one of their locks.

@@ -15,24 +15,13 @@
 #include "runtime/testing/Pump.h"
 #include "runtime/testing/TestHttpsServer.h"
 #include "BadAnswers.h"
+#include "PhoneProfile.h"
 
 namespace {
 
 using rt::testkit::ScriptedAnswer;
 
 const std::string kEvents(MyAnalytics::EVENT_PATH);
-
-// The device texts of a profile while it lives; the desktop's afterwards.
-struct Profile {
-  explicit Profile(rt::DeviceInfo::Profile p) {
-    rt::DeviceInfo::setProfile(p);
-    Device::forget();
-  }
-  ~Profile() {
-    rt::DeviceInfo::reset();
-    Device::forget();
-  }
-};
 
 // The "prefix" of each request the server saw, in order.
 std::vector<std::string> prefixes(const rt::testkit::TestHttpsServer& server) {
@@ -71,7 +60,7 @@ struct QueueRig {
   std::string stored(std::string_view key) const { return rig.main->so->data->get(key).toText(); }
   std::size_t lines(const std::string& fragment) const { return rig.harness.traceLog().count(fragment); }
 
-  Profile profile;
+  PhoneProfile profile;
   spine::ControllerRig rig;
   rt::testkit::TestHttpsServer server;
   rt::testkit::TrustTestServer trust{server};
