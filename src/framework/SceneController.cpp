@@ -21,6 +21,7 @@
 #include "runtime/display/Sprite.h"
 #include "runtime/display/TextField.h"
 #include "savedata/DataIkouPop.h"
+#include "savedata/MySqlLite.h"
 #include "services/MyOptIn.h"
 
 namespace {
@@ -37,6 +38,8 @@ SceneController::SceneController(Main* main, AdManager* adManager, InterAdCheck 
   loading = std::make_shared<Loading>();
   loading->changeToLoading();
   blackObiDisplay();
+  // Only the SQLite store backs up its database and migrates.
+  if (main && dynamic_cast<MySqlLite*>(main->so.get())) so_sql = MySqlLite::getInstance().get();
 }
 
 SceneController::~SceneController() = default;
@@ -299,7 +302,7 @@ void SceneController::swapScenes() {
   }
 
   // The SQLite store backs its database up here; the file store has nothing to do.
-  if (main->so) main->so->backupEXE();
+  if (so_sql) so_sql->backupEXE();
   raiseOnRoot(loading.get());
   blackObiDisplay();
   loading->keepFadeOut();
@@ -338,7 +341,9 @@ void SceneController::endChange() {
     if (life.alive()) loadingFinishedCallback();
   });
   detachDriver();
-  const bool ikou = main->so && (main->so->torikomiSaikidou || main->so->data->get("dataikou").toInt() == 1);
+  // A pending export asks for the pop-up only where it can be cancelled: on the SQLite store (the
+  // file store never answers a migration request, so its pop-up could never be left).
+  const bool ikou = main->so && (main->so->torikomiSaikidou || (so_sql && main->so->data->get("dataikou").toInt() == 1));
   if (ikou) DataIkouPop::show();
   else DataIkouPop::close();
   is_start = true;

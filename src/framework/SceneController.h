@@ -39,6 +39,7 @@ class AdManager;
 class IFScene;
 class Loading;
 class Main;
+class MySqlLite;
 class SceneClass;
 
 namespace rt {
@@ -137,6 +138,8 @@ class SceneController : public rt::MovieClip {
   void raiseOnRoot(rt::DisplayObject* obj);
 
   Main* main;
+  // The save store when it is the SQLite store, else none.
+  MySqlLite* so_sql = nullptr;
   AdManager* adManager;
   bool is_start = false;
   int firstLoadFlg = 0;

@@ -1,5 +1,7 @@
 #include "savedata/MySqlLite.h"
 
+#include "runtime/platform/LocalFileLoader.h"
+#include "savedata/MyHTTP.h"
 #include "savedata/OneSQL.h"
 
 std::map<std::string, std::shared_ptr<MySqlLite>, std::less<>> MySqlLite::instance_all;

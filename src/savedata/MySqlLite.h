@@ -12,12 +12,18 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/core/Tracked.h"
 #include "runtime/platform/SqlConnection.h"
 #include "savedata/BaseSharedObject.h"
 
+class MyHTTP;
 class OneSQL;
 
-class MySqlLite : public BaseSharedObject {
+namespace rt {
+class LocalFileLoader;
+}
+
+class MySqlLite : public BaseSharedObject, public rt::Tracked {
   struct PrivateLockClass {
     explicit PrivateLockClass() = default;
   };
@@ -33,6 +39,13 @@ class MySqlLite : public BaseSharedObject {
   static void test_NewRun();
 
   MySqlLite(std::string appPrefix, PrivateLockClass);
+  ~MySqlLite() override;
+
+  // The data migration through the API server (MySqlLiteTransfer.cpp): export, cancel of a
+  // pending export, import. Each calls back once.
+  void sendSaveData(SaveDataCallback res_func) override;
+  void sendSaveCan(std::string_view savekey, std::string_view rand_id, ResultCallback res_func) override;
+  void getSaveData(std::string_view savekey, std::string_view rand_id, ResultCallback res_func) override;
 
   bool flush() override;
   void backupEXE() override;
@@ -68,8 +81,36 @@ class MySqlLite : public BaseSharedObject {
   std::unique_ptr<rt::SqlStatement> flushInsStmt, flushUpdStmt, flushDelStmt;
   bool _traceFlush = false;
 
+  // The migration under way.
+  SaveDataCallback res_func1;  // export
+  ResultCallback res_func1Cancel;
+  ResultCallback res_func2;    // import
+  std::unique_ptr<MyHTTP> myHTTP;
+  std::unique_ptr<rt::LocalFileLoader> fileReader;
+  std::string savekey;
+  std::string rand_id;
+
  private:
   void load();
+
+  // Migration steps, in their order.
+  void ensureClient();
+  void get_savekey_response(const rt::ObjectPtr& result);
+  void sendSaveDataIN();
+  void loader_comp(const rt::BytesPtr& bytes);
+  void save_json_response(const rt::ObjectPtr& result);
+  void save_can_response(const rt::ObjectPtr& result);
+  void get_json_response(const rt::ObjectPtr& result);
+  void loader_comp_check(const rt::BytesPtr& bytes);
+  void save_check_response(const rt::ObjectPtr& result);
+  void save_comp_response(const rt::ObjectPtr&) {}
+  void readFile(const rt::File& file, std::function<void(const rt::BytesPtr&)> done, std::function<void()> failed);
+  void loaderClose();
+  void tmoFileDelete();
+  void exportFailed();
+  void importFailed(bool restoreBackup);
+  bool backupHolds(std::string_view key, std::string_view code);
+  void saveKey(std::string_view key, rt::Value value);
 
   static std::map<std::string, std::shared_ptr<MySqlLite>, std::less<>> instance_all;
 };

@@ -126,6 +126,7 @@ TextSource parseText(const json& j, const std::string& where) {
   t.height = num(j, "height", 100, where);
   t.multiline = flag(j, "multiline", t.text.find('\n') != std::string::npos, where);
   t.wordWrap = flag(j, "wordWrap", false, where);
+  t.input = flag(j, "input", false, where);
   return t;
 }
 
@@ -420,6 +421,7 @@ std::shared_ptr<DisplayObject> ArtLibrary::instantiate(const std::shared_ptr<con
       t->setText(sym->text.text);
       t->setMultiline(sym->text.multiline);
       t->setWordWrap(sym->text.wordWrap);
+      t->setInput(sym->text.input);
       t->setWidth(sym->text.width);
       t->setHeight(sym->text.height);
       obj = t;

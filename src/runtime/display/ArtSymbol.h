@@ -59,6 +59,7 @@ struct TextSource {
   double height = 100;
   bool multiline = false;
   bool wordWrap = false;
+  bool input = false;  // the player types into it
 };
 
 struct ArtSymbol {

@@ -6,6 +6,7 @@
 #include "runtime/display/PointerEvent.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
+#include "runtime/display/TextField.h"
 #include "runtime/display/TouchEvent.h"
 
 namespace rt {
@@ -60,6 +61,15 @@ std::vector<std::shared_ptr<DisplayObject>> chainOf(const std::shared_ptr<Displa
   return out;
 }
 
+// Length in UTF-16 units, as the runtime counts characters: a four-byte UTF-8 sequence is two.
+std::size_t utf16Length(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) {
+    if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;
+  }
+  return n;
+}
+
 bool inChain(const std::vector<std::shared_ptr<DisplayObject>>& chain, const DisplayObject* o) {
   return std::any_of(chain.begin(), chain.end(), [o](const auto& c) { return c.get() == o; });
 }
@@ -81,6 +91,48 @@ void InputRouter::queueTouch(Phase phase, int id, Point stagePos, bool madeUp) {
 }
 void InputRouter::queueHover(Point stagePos) { queue_.push_back({Raw::Kind::Hover, Phase::Move, -1, stagePos}); }
 void InputRouter::queueLeave() { queue_.push_back({Raw::Kind::Leave, Phase::Move, -1, pointer_}); }
+void InputRouter::queueText(std::string text) { queue_.push_back({Raw::Kind::Text, Phase::Move, -1, pointer_, false, std::move(text)}); }
+void InputRouter::queueBackspace() { queue_.push_back({Raw::Kind::Backspace, Phase::Move, -1, pointer_}); }
+
+TextField* InputRouter::focus() const {
+  auto held = focus_.lock();
+  auto* field = dynamic_cast<TextField*>(held.get());
+  return field && field->stage() ? field : nullptr;
+}
+
+void InputRouter::setFocus(TextField* field) {
+  if (field) {
+    focus_ = field->self();
+  } else {
+    focus_.reset();
+  }
+}
+
+void InputRouter::type(const Raw& r) {
+  TextField* field = focus();
+  if (!field) return;
+  std::string text = field->text();
+  if (r.kind == Raw::Kind::Backspace) {
+    if (text.empty()) return;
+    std::size_t cut = text.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // one whole character
+    text.erase(cut);
+  } else {
+    for (std::size_t i = 0; i < r.text.size();) {
+      std::size_t next = i + 1;
+      while (next < r.text.size() && (static_cast<unsigned char>(r.text[next]) & 0xC0) == 0x80) ++next;
+      const std::string character = r.text.substr(i, next - i);
+      i = next;
+      if (character == "\r" || character == "\n") continue;  // one line: Enter types nothing
+      if (field->maxChars() > 0 && utf16Length(text + character) > static_cast<std::size_t>(field->maxChars())) break;
+      text += character;
+    }
+  }
+  if (text == field->text()) return;
+  field->setText(text);
+  Event change{std::string(events::CHANGE)};
+  field->dispatchEvent(change);
+}
 
 void InputRouter::clear() {
   queue_.clear();
@@ -136,6 +188,10 @@ void InputRouter::updateOver(const std::shared_ptr<DisplayObject>& target) {
 }
 
 void InputRouter::deliver(const Raw& r) {
+  if (r.kind == Raw::Kind::Text || r.kind == Raw::Kind::Backspace) {
+    type(r);
+    return;
+  }
   if (r.kind == Raw::Kind::Leave) {
     updateOver(nullptr);
     Event leave{std::string(events::MOUSE_LEAVE)};
@@ -182,6 +238,8 @@ void InputRouter::deliver(const Raw& r) {
   switch (r.phase) {
     case Phase::Down: {
       pressTarget_ = target;
+      auto* field = dynamic_cast<TextField*>(target.get());
+      setFocus(field && field->isInput() ? field : nullptr);
       PointerEvent e(std::string(events::MOUSE_DOWN), target, r.pos, true);
       target->dispatchEvent(e);
       break;

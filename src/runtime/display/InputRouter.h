@@ -15,6 +15,9 @@
 //    target is the press target. A hover (the mouse moving with no button) sends only mouseMove.
 //  - leaving the display area: mouseOut / rollOut for what the pointer was over, then mouseLeave
 //    on the stage.
+//  - a press gives the keyboard focus to the input text field it lands on, and takes it from the
+//    one that had it otherwise; typed text and backspace go into the focused field (up to its
+//    maxChars) and send "change" to it.
 //
 // pick: children are tested from the top down; hidden objects, masks and points outside an
 // object's mask are skipped; an object with mouseEnabled off is transparent (the search goes on
@@ -27,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "runtime/display/Matrix.h"
@@ -37,6 +41,7 @@ namespace rt {
 class DisplayObject;
 class DisplayObjectContainer;
 class Stage;
+class TextField;
 
 class InputRouter {
  public:
@@ -52,6 +57,9 @@ class InputRouter {
   void queueHover(Point stagePos);
   // The pointer left the application's display area.
   void queueLeave();
+  // Text typed on the keyboard (UTF-8), and the backspace key.
+  void queueText(std::string text);
+  void queueBackspace();
   std::size_t pending() const { return queue_.size(); }
   void clear();
 
@@ -62,18 +70,23 @@ class InputRouter {
   bool pointerDown() const { return primaryId_ >= 0; }
   // Fingers currently down, by id, with their last stage positions.
   const std::map<int, Point>& touches() const { return touches_; }
+  // The input text field that typing goes into; none when no field has the focus.
+  TextField* focus() const;
+  void setFocus(TextField* field);
 
   // The interactive object that would take input at a stage position (null: only the stage).
   static DisplayObject* pick(const DisplayObjectContainer& root, Point stagePos);
 
  private:
   struct Raw {
-    enum class Kind { Touch, Hover, Leave } kind;
+    enum class Kind { Touch, Hover, Leave, Text, Backspace } kind;
     Phase phase;
     int id;
     Point pos;
     bool madeUp = false;
+    std::string text = {};
   };
+  void type(const Raw& r);
   void deliver(const Raw& r);
   std::shared_ptr<DisplayObject> targetAt(Point p);
   void updateOver(const std::shared_ptr<DisplayObject>& target);
@@ -86,6 +99,7 @@ class InputRouter {
   std::set<int> madeUp_;  // ids of the made-up fingers down
   std::weak_ptr<DisplayObject> over_;
   std::weak_ptr<DisplayObject> pressTarget_;
+  std::weak_ptr<DisplayObject> focus_;
 };
 
 }  // namespace rt

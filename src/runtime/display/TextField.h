@@ -3,17 +3,24 @@
 // text is laid out from 2 units inside the box's top-left corner (the runtime's gutter); with
 // wordWrap, lines also break at the box's width minus the gutters. Setting width or height
 // resizes the box (not the scale). A text field takes pointer input (on its whole box) unless
-// mouseEnabled is turned off.
+// mouseEnabled is turned off. An input field takes the keyboard focus when it is pressed; typed
+// text then goes into it (InputRouter).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/TextFormat.h"
 
 namespace rt {
+
+namespace events {
+// Sent to an input field when typing changed its text.
+inline constexpr std::string_view CHANGE = "change";
+}  // namespace events
 
 class TextField : public DisplayObject {
  public:
@@ -35,6 +42,12 @@ class TextField : public DisplayObject {
   void setWordWrap(bool on) { wordWrap_ = on; bump(); }
   bool selectable() const { return selectable_; }
   void setSelectable(bool on) { selectable_ = on; }
+  // An input field (the player types into it) rather than a label.
+  bool isInput() const { return input_; }
+  void setInput(bool on) { input_ = on; }
+  // The most characters (UTF-16 units) typing may put in; 0: no limit.
+  int maxChars() const { return maxChars_; }
+  void setMaxChars(int n) { maxChars_ = n; }
 
   // The box, in local units (100 x 100 for a new field).
   double boxWidth() const { return boxWidth_; }
@@ -64,6 +77,8 @@ class TextField : public DisplayObject {
   bool multiline_ = false;
   bool wordWrap_ = false;
   bool selectable_ = true;
+  bool input_ = false;
+  int maxChars_ = 0;
   double boxWidth_ = 100;
   double boxHeight_ = 100;
   std::uint64_t version_ = 1;

@@ -64,9 +64,10 @@ SqlConnection::SqlConnection() : impl_(std::make_shared<Impl>()) {}
 
 SqlConnection::~SqlConnection() { impl_->closeDb(); }
 
-void SqlConnection::open(const File& file, Mode mode) {
+void SqlConnection::open(const File& file, Mode mode, bool untrusted) {
   impl_->closeDb();
   file_ = file;
+  if (untrusted) mode = Mode::Read;
   const int flags = mode == Mode::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(file.nativePath().c_str(), &db, flags, nullptr);
@@ -78,12 +79,18 @@ void SqlConnection::open(const File& file, Mode mode) {
   }
   impl_->db = db;
   sqlite3_extended_result_codes(db, 1);
+  if (untrusted) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  }
   sqlite3_busy_timeout(db, 2000);
   try {
     // SQLite reads a file only at its first statement: ask it now, so that a damaged file fails
     // the opening.
     sqlite3_stmt* check = nullptr;
-    int r = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    int r = sqlite3_prepare_v2(db, untrusted ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)", -1, &check, nullptr);
     if (r != SQLITE_OK) raise(db, r, "checking " + file.nativePath());
     r = sqlite3_step(check);
     const std::string verdict = r == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
@@ -115,7 +122,7 @@ void SqlConnection::exec(std::string_view sql) { impl_->run(sql, "running a stat
 std::vector<SqlSchemaEntry> SqlConnection::schema() {
   std::vector<SqlSchemaEntry> entries;
   SqlStatement stmt(*this);
-  stmt.text = "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('table', 'index')";
+  stmt.text = "SELECT type, name, tbl_name, sql FROM sqlite_master";
   stmt.execute();
   for (const ObjectPtr& row : stmt.getResult().data) {
     const Value sql = row->get("sql");

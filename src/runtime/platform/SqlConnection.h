@@ -39,7 +39,7 @@ struct SqlResult {
 
 // One row of the database's schema: a table or an index with its creating statement.
 struct SqlSchemaEntry {
-  std::string type;  // "table" or "index"
+  std::string type;  // "table", "index", "view" or "trigger"
   std::string name;
   std::string tableName;
   std::string sql;   // empty for indexes that SQLite makes itself
@@ -56,8 +56,9 @@ class SqlConnection {
 
   // Opens the database file. The opening counts only once the database has answered (its schema
   // read and a quick integrity check), so a damaged file fails here and not at its first
-  // statement. An open connection is closed first.
-  void open(const File& file, Mode mode);
+  // statement. An open connection is closed first. A file from outside (`untrusted`) is opened
+  // read-only with SQLite's defensive settings and must pass the full integrity check.
+  void open(const File& file, Mode mode, bool untrusted = false);
   bool connected() const;
   // Closes the connection; a transaction still open is rolled back.
   void close();

@@ -62,6 +62,8 @@ void Harness::move(Point p, int finger) { stage_->input().queueTouch(InputRouter
 void Harness::release(Point p, int finger) { stage_->input().queueTouch(InputRouter::Phase::Up, finger, p); }
 void Harness::hover(Point p) { stage_->input().queueHover(p); }
 void Harness::leave() { stage_->input().queueLeave(); }
+void Harness::typeText(std::string text) { stage_->input().queueText(std::move(text)); }
+void Harness::backspace() { stage_->input().queueBackspace(); }
 
 void Harness::tap(Point p) {
   press(p);

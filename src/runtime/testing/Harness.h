@@ -53,6 +53,10 @@ class Harness {
   void release(Point p, int finger = 0);
   void hover(Point p);
   void leave();
+  // Typing on the keyboard: text into the focused input field, and the backspace key (delivered
+  // in the next frame's input phase, as a press is).
+  void typeText(std::string text);
+  void backspace();
   // Press, one frame, release, one frame.
   void tap(Point p);
   // Taps the centre of an object's stage bounds; false (and no tap) when the path finds nothing.

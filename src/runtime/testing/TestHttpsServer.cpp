@@ -124,7 +124,17 @@ TestHttpsServer::TestHttpsServer() : impl_(std::make_unique<Impl>()) {
   Impl* impl = impl_.get();
   auto handler = [impl](const httplib::Request& req, httplib::Response& res) { impl->handle(req, res); };
   impl_->server->Get(".*", handler);
-  impl_->server->Post(".*", handler);
+  // Bodies are read by the handler itself: the library refuses form bodies over 8 KiB when it
+  // reads them, and the game posts whole save databases as forms (the data migration).
+  impl_->server->Post(".*", [impl](const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader& content) {
+    httplib::Request full = req;
+    content([&full](const char* data, std::size_t length) {
+      full.body.append(data, length);
+      return true;
+    });
+    impl->handle(full, res);
+  });
   // One request per connection: a kept-alive connection would hold the server's stop for seconds.
   impl_->server->set_keep_alive_max_count(1);
   impl_->server->set_keep_alive_timeout(1);
