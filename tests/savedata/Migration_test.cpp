@@ -2,6 +2,9 @@
 // server scripted as the migration server, driven through the pop-up by taps and typing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -249,6 +252,53 @@ TEST(Migration, ThePanelsLookAsTheirReferences) {
   run.part("tushinchu")->setVisible(true);
   run.harness.step(5);
   EXPECT_TRUE(popuptest::matchesReference(*popupShot(run), "migration_busy"));
+}
+
+}  // namespace
+
+namespace {
+
+// The README's "Where to tap" rows of the pop-up: each control's centre with its panel in view.
+TEST(Migration, TheReadmePositionsAreWhereTheControlsAre) {
+  TestHttpsServer server;
+  Device device;
+  GameRun run(device, server);
+  DataIkouPop::show();
+  std::map<std::string, rt::Point> at;
+  auto measure = [&](const char* panel, std::initializer_list<const char*> controls) {
+    for (const char* p : {"top_in", "sousin_in", "sousin2_in", "jusin_in", "jusin2_in"}) run.part(p)->setVisible(false);
+    run.pop().showPanel(panel);
+    for (const char* c : controls) {
+      const std::string path = std::string(panel) + "." + c;
+      ASSERT_NE(run.part(path), nullptr) << path;
+      at[path] = rt::Harness::centreOf(*run.part(path));
+    }
+  };
+  measure("top_in", {"okuruBtn", "torikomuBtn", "closeBtn"});
+  measure("sousin_in", {"sendBtn", "closeBtn"});
+  measure("sousin2_in", {"send_ok_mc.copyBtn", "send_ok_mc.copyBtn2", "canBtn", "contactButton"});
+  measure("jusin_in", {"input_mc.savekey_txt", "input_mc.haritukeBtn", "input_mc.rand_id_txt", "input_mc.haritukeBtn2",
+                       "jusinBtn", "closeBtn"});
+  if (std::getenv("KP_POPUPS_PRINT")) {
+    for (const auto& [name, p] : at) std::printf("| `%s` | %.0f, %.0f |\n", name.c_str(), p.x, p.y);
+  }
+  std::ifstream readme(std::string(KP_SOURCE_DIR) + "/README.md");
+  const std::regex row(R"(^\| `([\w.]+)` \| (-?\d+), (-?\d+) \|)");
+  std::map<std::string, rt::Point> listed;
+  std::string line;
+  bool inSection = false;
+  while (std::getline(readme, line)) {
+    if (line.rfind("### ", 0) == 0) inSection = line == "### Data-migration pop-up";
+    std::smatch m;
+    if (inSection && std::regex_search(line, m, row)) listed[m[1]] = {std::stod(m[2]), std::stod(m[3])};
+  }
+  EXPECT_EQ(listed.size(), at.size());
+  for (const auto& [name, p] : at) {
+    ASSERT_TRUE(listed.count(name)) << name << " has no row";
+    EXPECT_NEAR(listed[name].x, p.x, 1) << name;
+    EXPECT_NEAR(listed[name].y, p.y, 1) << name;
+    EXPECT_LT(p.y + 44, 1020) << name << " lies under the advert band";
+  }
 }
 
 }  // namespace
