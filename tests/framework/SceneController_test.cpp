@@ -145,19 +145,28 @@ TEST(SceneController, TheRelayReachesOnlyTheSceneThatWasSuspended) {
 }
 
 TEST(SceneController, TheMigrationPopUpIsShownOrClosedAtTheEndOfEveryChange) {
+  static const bool art = GameArt::loadAll() > 0;
+  ASSERT_TRUE(art);
   ControllerRig rig;
   rig.startOn(A);
   EXPECT_FALSE(DataIkouPop::isShown());
+  // A pending export asks for the pop-up only on the SQLite store, where it can be cancelled.
   rig.main->so->data->set("dataikou", 1);
   rig.controller->toScene(B);
+  rig.harness.stepUntil([&] { return countOf("ProbeB._start") > 0; });
+  EXPECT_FALSE(DataIkouPop::isShown()) << "this store cannot migrate";
+  // An import that replaced the data asks for it on every change.
+  rig.main->so->torikomiSaikidou = true;
+  rig.controller->toScene(A);
   rig.harness.step(20);
   EXPECT_FALSE(DataIkouPop::isShown()) << "not before the end";
   rig.harness.step();
   EXPECT_TRUE(DataIkouPop::isShown());
-  rig.main->so->data->set("dataikou", 0);
-  rig.controller->toScene(A);
-  rig.harness.stepUntil([&] { return countOf("ProbeA._start") > 0; });
+  rig.main->so->torikomiSaikidou = false;
+  rig.controller->toScene(B);
+  rig.harness.stepUntil([&] { return countOf("ProbeB._start") > 1; });
   EXPECT_FALSE(DataIkouPop::isShown());
+  if (auto* pop = DataIkouPop::instance()) pop->dispose();
 }
 
 TEST(SceneController, HoldingKeepsScenesAliveAndBringsThemBack) {

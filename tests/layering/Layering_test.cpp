@@ -49,7 +49,8 @@ const std::vector<Rule> kRules = {
     {"quillkit", kRuntimeAll, "the in-house library stands on the runtime alone"},
     {"framework", with(kRuntimeAll, {"quillkit"}),
      "the framework is what the other game folders stand on; the files below that may reach up are named"},
-    {"savedata", with(kRuntimeAll, {"quillkit", "framework"}), "the stores stand on the framework"},
+    {"savedata", with(kRuntimeAll, {"quillkit", "framework", "services"}),
+     "the stores stand on the framework; the data migration asks the system services for the user id and the inquiry page"},
     {"services", with(kRuntimeAll, {"quillkit", "framework", "savedata"}),
      "a service reads and writes the save map"},
     {"adverts", with(kRuntimeAll, {"quillkit", "framework", "savedata", "services"}),
@@ -196,7 +197,7 @@ TEST(Layering, RefusesAnUpwardIncludeWithItsFileAndLine) {
       {"adverts/AdManager.cpp", "#include \"services/MyAnalytics.h\"\n#include \"framework/Main.h\"\n", ""},
       {"screens/TitleScene.cpp", "#include \"puzzle/GameScene.h\"\n#include \"adverts/AdManager.h\"\n#include \"runtime/launch/LaunchOptions.h\"\n", ""},
       {"puzzle/GameScene.cpp", "#include \"screens/SelectScene.h\"\n#include <cmath>\n", ""},
-      {"savedata/MyFile.cpp", "#include \"services/MyDB.h\"\n", "src/savedata/MyFile.cpp:1:"},
+      {"savedata/MyFile.cpp", "#include \"adverts/AdManager.h\"\n", "src/savedata/MyFile.cpp:1:"},
       {"savedata/MyFile.cpp", "#include \"MyFile.h\"\n", "src/savedata/MyFile.cpp:1: includes MyFile.h"},
       {"kumipa2.cpp", "#include \"runtime/window/DesktopRunner.h\"\n#include \"framework/Main.h\"\n", ""},
   };

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "MigrationFixture.h"
-#include "framework/PopupReference.h"
+#include "support/PopupReference.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/render/FrameShot.h"
 

@@ -31,6 +31,8 @@ void InputFeed::deliver(const ScriptedInput& e) {
     case Kind::FocusLost: lifecycle_.focusLost(); break;
     case Kind::FocusGained: lifecycle_.focusGained(); break;
     case Kind::Close: lifecycle_.close(); break;
+    case Kind::Type: in.queueText(e.text); break;
+    case Kind::Backspace: in.queueBackspace(); break;
   }
 }
 

@@ -58,11 +58,48 @@ bool parseLine(const std::string& line, ScriptedInput& e) {
     else return false;
   } else if (what == "close") {
     e.kind = Kind::Close;
+  } else if (what == "key") {
+    if (!(in >> phase) || phase != "backspace") return false;
+    e.kind = Kind::Backspace;
+  } else if (what == "type") {
+    // The text in double quotes, with \" and \\ inside.
+    in >> std::ws;
+    if (in.get() != '"') return false;
+    for (int c; (c = in.get()) != '"';) {
+      if (c == EOF) return false;
+      if (c == '\\' && (c = in.get()) == EOF) return false;
+      e.text += static_cast<char>(c);
+    }
+    e.kind = Kind::Type;
   } else {
     return false;
   }
   std::string rest;
   return !(in >> rest);
+}
+
+// Where a comment starts: the first '#' outside a quoted text.
+std::size_t commentStart(const std::string& line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (quoted && line[i] == '\\') {
+      ++i;
+    } else if (line[i] == '"') {
+      quoted = !quoted;
+    } else if (line[i] == '#' && !quoted) {
+      return i;
+    }
+  }
+  return line.size();
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
 }
 
 std::string number(double v) {
@@ -78,7 +115,7 @@ std::vector<ScriptedInput> InputScript::parse(std::istream& in) {
   int lineNo = 0;
   while (std::getline(in, line)) {
     ++lineNo;
-    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    line.erase(commentStart(line));
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     ScriptedInput e;
     if (parseLine(line, e)) {
@@ -118,6 +155,8 @@ std::string InputScript::format(const ScriptedInput& e) {
     case Kind::PointerLeave: return f + "pointer leave";
     case Kind::FocusLost: return f + "focus lost";
     case Kind::FocusGained: return f + "focus gained";
+    case Kind::Type: return f + "type " + quoted(e.text);
+    case Kind::Backspace: return f + "key backspace";
     case Kind::Close: return f + "close";
   }
   return f;

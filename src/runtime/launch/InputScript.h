@@ -11,6 +11,8 @@
 //   22 touch up 1 110 210
 //   30 touch down 2 90 190 made-up   a finger the desktop made up (Ctrl+drag, wheel): touch
 //                                    events only, never the primary touch
+//   35 type "AbCd 12"            text typed on the keyboard, in double quotes (\" and \\ inside)
+//   36 key backspace             the backspace key
 //   40 focus lost
 //   41 focus gained
 //   60 close                     the window was closed
@@ -30,7 +32,7 @@ struct ScriptedInput {
   enum class Kind {
     PointerDown, PointerMove, PointerUp,
     TouchDown, TouchMove, TouchUp,
-    PointerLeave, FocusLost, FocusGained, Close
+    PointerLeave, FocusLost, FocusGained, Close, Type, Backspace
   };
   std::uint64_t frame = 1;
   Kind kind = Kind::PointerDown;
@@ -40,6 +42,7 @@ struct ScriptedInput {
   // A finger made up by the desktop's gestures: it sends touch events only and never becomes the
   // primary touch, so it cannot press or click what lies under it.
   bool madeUp = false;
+  std::string text = {};  // what a Type line typed
   bool operator==(const ScriptedInput&) const = default;
 };
 

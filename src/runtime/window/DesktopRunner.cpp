@@ -83,6 +83,15 @@ void DesktopRunner::handleEvents() {
             break;
         }
         break;
+      case SDL_TEXTINPUT: {
+        ScriptedInput typed{next, ScriptedInput::Kind::Type};
+        typed.text = ev.text.text;
+        give({typed});
+        break;
+      }
+      case SDL_KEYDOWN:
+        if (ev.key.keysym.sym == SDLK_BACKSPACE) give({{next, ScriptedInput::Kind::Backspace}});
+        break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         // Clicks that SDL made up from a finger are the finger's business.

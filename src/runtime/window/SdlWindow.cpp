@@ -7,6 +7,7 @@
 
 #include "runtime/core/Trace.h"
 #include "runtime/display/Stage.h"
+#include "runtime/platform/Clipboard.h"
 #include "runtime/render/Renderer.h"
 
 namespace rt {
@@ -45,10 +46,20 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string
   }
   SDL_GetWindowSize(w->window_, &w->pointW_, &w->pointH_);
   SDL_GetRendererOutputSize(w->renderer_, &w->pixelW_, &w->pixelH_);
+  // Typing reaches the game as text (input fields), and the clipboard is the desktop's.
+  SDL_StartTextInput();
+  Clipboard::setBackend([](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
+                        [] {
+                          char* text = SDL_GetClipboardText();
+                          std::string out = text ? text : "";
+                          SDL_free(text);
+                          return out;
+                        });
   return w;
 }
 
 SdlWindow::~SdlWindow() {
+  Clipboard::setBackend(nullptr, nullptr);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);

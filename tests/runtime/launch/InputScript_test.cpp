@@ -19,6 +19,9 @@ TEST(InputScript, EveryKindRoundTrips) {
       {8, Kind::PointerLeave, 0, 0, 0},       {9, Kind::FocusLost, 0, 0, 0},         {10, Kind::FocusGained, 0, 0, 0},
       {11, Kind::Close, 0, 0, 0},
       {12, Kind::TouchDown, 2, 50, 60, true},  {12, Kind::TouchUp, 2, 50, 60, true},
+      // Typed text keeps its blanks, quotes, backslashes and '#' (not a comment inside the quotes).
+      {13, Kind::Type, 0, 0, 0, false, "  AbCd \"#\\ 12 "},  {13, Kind::Type, 0, 0, 0, false, "引き継ぎ"},
+      {14, Kind::Backspace, 0, 0, 0},
   };
   std::ostringstream text;
   for (const auto& e : events) text << InputScript::format(e) << "\n";
@@ -55,11 +58,14 @@ TEST(InputScript, SkipsBrokenLinesAndNamesThem) {
       "5 touch down 1 1 1 invented\n"  // an unknown mark
       "5 pointer down 1 1 made-up\n"   // the mouse is never made up
       "5 jump\n"
+      "5 type unquoted\n"
+      "5 type \"never closed\n"
+      "5 key enter\n"
       "7 close\n");
   auto events = InputScript::parse(in);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, Kind::Close);
-  EXPECT_EQ(trace.count("skipped"), 10u);
+  EXPECT_EQ(trace.count("skipped"), 13u);
   EXPECT_TRUE(trace.contains("line 3 skipped"));
 }
 
