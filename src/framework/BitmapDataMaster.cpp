@@ -135,3 +135,9 @@ BitmapDataMaster::Picture BitmapDataMaster::getFadeBmp(std::int32_t i) const {
   if (!inRange("getFadeBmp", i, kTiles)) return nullptr;
   return fade_bmp_List[static_cast<std::size_t>(i)];
 }
+
+void BitmapDataMaster::snapshot(const rt::DisplayObject& scene, bool second) const {
+  const rt::Rectangle clip{0, 0, kSnapshotWidth, kSnapshotHeight};
+  rt::Renderer::get().draw(second ? *fade_sorce2 : *fade_sorce, scene, rt::Matrix::translation(120, 100), nullptr,
+                           &clip, true);
+}

@@ -19,6 +19,10 @@
 
 class Main;
 
+namespace rt {
+class DisplayObject;
+}
+
 class BitmapDataMaster {
  public:
   using Picture = std::shared_ptr<rt::BitmapData>;
@@ -52,6 +56,9 @@ class BitmapDataMaster {
   void setFadeBmp(std::int32_t i, const rt::Rectangle& rect, const rt::Point& point);
   // Tile i; none before its first setFadeBmp.
   Picture getFadeBmp(std::int32_t i) const;
+  // Draws a scene into a snapshot buffer as the wipe cuts it up: offset (120, 100) into the
+  // buffer's margin, clipped to the buffer, smoothed; second: into fade_sorce2.
+  void snapshot(const rt::DisplayObject& scene, bool second = false) const;
 
   static constexpr int kSnapshotWidth = 880;
   static constexpr int kSnapshotHeight = 1320;

@@ -84,6 +84,8 @@ class Main : public rt::MovieClip {
   std::string push_domain;
   // The attribution service's key (a secret setting, never logged); empty when none is set.
   std::string tenjin_api_key;
+  // Host of the game's web site (the privacy page); a setting, empty when none.
+  std::string web_domain;
   // The one save store of the game; opened at start-up.
   std::shared_ptr<BaseSharedObject> so;
   // chudan: suspended. 1 while the application is suspended.

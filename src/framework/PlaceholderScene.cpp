@@ -56,31 +56,22 @@ PlaceholderScene::PlaceholderScene(const std::string& title, const std::string& 
 
 PlaceholderScene::~PlaceholderScene() = default;
 
-void PlaceholderScene::loopOn() {
-  if (loop_ == 0) loop_ = addEventListener(rt::events::ENTER_FRAME, [this](rt::Event& e) { play_loop(e); }, 0, this);
-}
-
-void PlaceholderScene::loopOff() {
-  if (loop_ != 0) removeEventListener(loop_);
-  loop_ = 0;
-}
-
-void PlaceholderScene::_start() { loopOn(); }
+void PlaceholderScene::_start() { loop_.on(); }
 
 void PlaceholderScene::play_loop(rt::Event&) { ++cnt; }
 
 void PlaceholderScene::_remove() {
-  loopOff();
+  loop_.off();
   if (auto* ads = adverts()) ads->closeAllAdsAndJisha();
 }
 
 void PlaceholderScene::_delete() { removeChildren(); }
 
 void PlaceholderScene::_taiki() {
-  loopOff();
+  loop_.off();
   if (auto* ads = adverts()) ads->closeAllAdsAndJisha();
   Main* main = Main::getInstance();
   if (main && main->soundMaster) main->soundMaster->stopBGM();
 }
 
-void PlaceholderScene::_fukki() { loopOn(); }
+void PlaceholderScene::_fukki() { loop_.on(); }

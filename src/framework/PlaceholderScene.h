@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/IFScene.h"
+#include "framework/SceneLoop.h"
 #include "runtime/display/MovieClip.h"
 
 class PlaceholderScene : public rt::MovieClip, public IFScene {
@@ -27,10 +28,8 @@ class PlaceholderScene : public rt::MovieClip, public IFScene {
 
   // Frames run while started (cnt: count).
   int cnt = 0;
-  bool started() const { return loop_ != 0; }
+  bool started() const { return loop_.running(); }
 
  private:
-  void loopOn();
-  void loopOff();
-  rt::ListenerId loop_ = 0;
+  SceneLoop loop_{*this, *this};
 };

@@ -72,6 +72,8 @@ void readFile(const std::filesystem::path& file, ServerSettings& out) {
       out.apiHost = value;
     } else if (name == "push-host") {
       out.pushHost = value;
+    } else if (name == "web-host") {
+      out.webHost = value;
     } else if (name == "ca-file") {
       out.caFile = value;
     } else if (name == "attribution-key") {
@@ -121,9 +123,11 @@ ServerSettings ServerSettings::load(const rt::LaunchOptions& options, const std:
   readFile(storageDir / kFileName, s);
   if (!options.apiHost.empty()) s.apiHost = options.apiHost;
   if (!options.pushHost.empty()) s.pushHost = options.pushHost;
+  if (!options.webHost.empty()) s.webHost = options.webHost;
   if (!options.caFile.empty()) s.caFile = options.caFile;
   dropIfInvalid(s.apiHost, "api-host");
   dropIfInvalid(s.pushHost, "push-host");
+  dropIfInvalid(s.webHost, "web-host");
   if (!s.attributionKey.empty() && !validAttributionKey(s.attributionKey)) {
     // The refused value is not repeated: it may be most of the real key.
     Log::logWarning("ServerSettings", "load() @ attribution-key は英大文字と数字の 32 文字ではないので使いません。");

@@ -1,10 +1,12 @@
-// Where the game's requests go: the API server, the push-registration server, and an extra CA
-// certificate for TLS. They come from the command line (--api-host HOST[:PORT], --push-host
-// HOST[:PORT], --ca-file FILE) or else from the file "server.cfg" in the app-storage folder:
+// Where the game's requests go: the API server, the push-registration server, the game's web site
+// (the privacy page, opened in the browser), and an extra CA certificate for TLS. They come from
+// the command line (--api-host HOST[:PORT], --push-host HOST[:PORT], --web-host HOST[:PORT],
+// --ca-file FILE) or else from the file "server.cfg" in the app-storage folder:
 //
 //   # lines of "name = value"; "#" starts a comment
 //   api-host = 127.0.0.1:8443
 //   push-host = 127.0.0.1:8443
+//   web-host = 127.0.0.1:8080
 //   ca-file = /path/to/ca.pem
 //   attribution-key = 0123456789ABCDEF0123456789ABCDEF
 //
@@ -28,6 +30,7 @@ struct LaunchOptions;
 struct ServerSettings {
   std::string apiHost;
   std::string pushHost;
+  std::string webHost;
   std::string caFile;
   std::string attributionKey;
 

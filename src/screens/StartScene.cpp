@@ -3,7 +3,7 @@
 #include "framework/Main.h"
 #include "framework/SoundMaster.h"
 
-StartScene::StartScene() : PlaceholderScene("StartScene", "スタート", 0x3A3A4A) {
+StartScene::StartScene() {
   Main* main = Main::getInstance();
   if (main && main->soundMaster) main->soundMaster->stopBGM();
 }

@@ -7,6 +7,7 @@
 #include "framework/MyUtil.h"
 #include "runtime/platform/ExtensionContext.h"
 #include "runtime/platform/StatusEvent.h"
+#include "runtime/render/PngCodec.h"
 #include "services/ExtensionVersion.h"
 
 MyShare::MyShare(std::optional<std::string>, std::optional<std::string>, bool enableDebugLog)
@@ -50,8 +51,10 @@ void MyShare::shareStrImage(const std::string& msg, std::shared_ptr<rt::BitmapDa
   }
   if (MainShori* shori = MainShori::instance()) shori->deactivate();
   try {
-    // The picture stays on this side: the desktop stand-ins have no use for its pixels.
-    extension->call("share", msg, img != nullptr, url ? rt::Value(*url) : rt::Value(nullptr));
+    // The picture crosses to the native side as PNG bytes.
+    rt::Value picture(nullptr);
+    if (img) picture = rt::Value(std::make_shared<rt::ByteArray>(rt::ByteArray{rt::PngCodec::encode(*img)}));
+    extension->call("share", msg, picture, url ? rt::Value(*url) : rt::Value(nullptr));
   } catch (const std::exception& e) {
     logError("toShare でERROR発生");
     logError(e.what());

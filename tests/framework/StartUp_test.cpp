@@ -8,7 +8,6 @@
 #include "framework/Loading.h"
 #include "framework/MainShori.h"
 #include "framework/MyClickManager.h"
-#include "framework/PlaceholderScene.h"
 #include "framework/Pro.h"
 #include "framework/SoundMaster.h"
 #include "runtime/core/Runtime.h"
@@ -38,7 +37,7 @@ struct Boot {
   }
   SceneController& controller() { return *app->sceneController; }
   Loading& cover() { return *controller().loading; }
-  PlaceholderScene* live() { return dynamic_cast<PlaceholderScene*>(controller().getStartScene()); }
+  IFScene* live() { return controller().getStartScene(); }
   std::size_t lines(const std::string& fragment) const { return harness.traceLog().count(fragment); }
 
   rt::Harness harness;
@@ -87,7 +86,7 @@ TEST(StartUp, AFirstStartWritesItsSaveDataThenPingsThenShowsTheTitle) {
   // Frame by frame: the cover comes down (frames 1-7), the title is made under it in frame 8,
   // the one-time gate (two frames within 100 ms) restarts its window there and passes in frame
   // 10, the title starts in frame 11 as the cover starts to lift, and the cover is gone in 18.
-  PlaceholderScene* title = nullptr;
+  TitleScene* title = nullptr;
   for (int frame = 1; frame <= 20; ++frame) {
     boot.harness.step();
     SCOPED_TRACE("frame " + std::to_string(frame));
@@ -97,12 +96,14 @@ TEST(StartUp, AFirstStartWritesItsSaveDataThenPingsThenShowsTheTitle) {
     if (frame <= 7) { EXPECT_EQ(boot.cover().currentFrame(), frame + 2); }
     if (frame >= 8 && frame <= 11) { EXPECT_EQ(boot.cover().currentFrame(), BaseLoading::kHoldFrame); }
     if (frame >= 12 && frame <= 17) { EXPECT_EQ(boot.cover().currentFrame(), frame); }
-    if (frame == 11) title = boot.live();
+    if (frame == 11) title = dynamic_cast<TitleScene*>(boot.live());
   }
   ASSERT_TRUE(title);
   EXPECT_EQ(app.sceneController->getStartClass(), SceneClass::of<TitleScene>());
   EXPECT_TRUE(title->started());
-  EXPECT_EQ(title->cnt, 20 - 11) << "its frame handler runs from the frame after _start";
+  auto* intro = dynamic_cast<rt::MovieClip*>(title->getChildByName("_anim"));
+  ASSERT_TRUE(intro);
+  EXPECT_EQ(intro->currentFrame(), 20 - 11 + 1) << "the intro plays from frame 1 from _start on";
   EXPECT_TRUE(app.perspectiveProjection().has_value()) << "set once the root is on the stage";
 
   // The install ping is at the server, unanswered: the first-run data are on disk already, the
@@ -128,7 +129,7 @@ TEST(StartUp, ALaterChangeSwapsUnderTheCoverAndPassesTheDefaultGate) {
   Main& app = *boot.app;
   ASSERT_TRUE(boot.harness.stepUntil([&] { return boot.live() != nullptr; }, 50));
   boot.harness.step(20);
-  auto title = std::dynamic_pointer_cast<PlaceholderScene>(dynamic_cast<rt::DisplayObject*>(boot.live())->self());
+  auto title = std::dynamic_pointer_cast<TitleScene>(dynamic_cast<rt::DisplayObject*>(boot.live())->self());
   ASSERT_TRUE(title);
 
   // The title asks for the stage select from its frame handler, as after its departure wipe.
@@ -143,7 +144,6 @@ TEST(StartUp, ALaterChangeSwapsUnderTheCoverAndPassesTheDefaultGate) {
   EXPECT_FALSE(title->started()) << "_remove ran at once";
   EXPECT_EQ(boot.lines("[Main] 前のシーン: TitleScene"), 1u);
   EXPECT_EQ(boot.lines("[Main] 次のシーン: SelectScene"), 1u);
-  const int titleFrames = title->cnt;
 
   for (int frame = 1; frame <= 30; ++frame) {
     boot.harness.step();
@@ -151,12 +151,12 @@ TEST(StartUp, ALaterChangeSwapsUnderTheCoverAndPassesTheDefaultGate) {
     const bool swapped = frame >= 8;
     EXPECT_EQ(title->parent() == nullptr, swapped) << "the title leaves the root in the swap frame";
     EXPECT_EQ(title->numChildren() == 0, swapped) << "_delete released its children";
+    EXPECT_FALSE(title->started()) << "no frame of the title after _remove";
     EXPECT_EQ(boot.lines("[MyOptIn] call() @ オプトイン実行"), swapped ? 1u : 0u) << "leaving the title";
     auto* select = dynamic_cast<SelectScene*>(boot.live());
     EXPECT_EQ(select != nullptr, frame >= 21) << "gate passed in frame 20, start in 21";
     EXPECT_EQ(boot.cover().isShown(), frame < 28);
   }
-  EXPECT_EQ(title->cnt, titleFrames) << "no frame of the title after _remove";
   EXPECT_EQ(app.adManager->getLastInterChangeCnt(), 1) << "the first change had no previous scene";
 }
 

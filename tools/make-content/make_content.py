@@ -6,8 +6,9 @@ part tables and the art of every stage, so that the tables and the pictures cann
     python3 tools/make-content/make_content.py --check    # check only; exit 1 on a problem
 
 Writes textfile/stage.txt, textfile/rinsetu_1.txt .. rinsetu_7.txt, assets/stages/,
-assets/shared/, the gallery's diorama in assets/gallery/ and the stage select's art in
-assets/screens/. Only the Python standard library is used.
+assets/shared/, the gallery's diorama in assets/gallery/, the stage select's art in
+assets/screens/ and the title's and the ending's in assets/title/. Only the Python standard library
+is used.
 """
 
 import argparse
@@ -24,6 +25,7 @@ import library  # noqa: E402
 import screens  # noqa: E402
 import stage as stage_mod  # noqa: E402
 import tables  # noqa: E402
+import title  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
@@ -87,6 +89,7 @@ def main(argv):
     library.write_all(args.root, stages, write)
     gallery.write_all(args.root, stages, write, library.library_text)
     screens.write_all(args.root, write)
+    title.write_all(args.root, write, library.library_text)
     print("make-content: wrote the tables and the art of %d stages" % len(stages))
     return 0
 

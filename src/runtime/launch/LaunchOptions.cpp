@@ -121,13 +121,13 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out,
         return false;
       }
       out.saveStore = value;
-    } else if (name == "--api-host" || name == "--push-host") {
+    } else if (name == "--api-host" || name == "--push-host" || name == "--web-host") {
       if (!needValue()) return false;
       if (!validHost(value)) {
         error = name + " wants HOST or HOST:PORT, not '" + std::string(value) + "'";
         return false;
       }
-      (name == "--api-host" ? out.apiHost : out.pushHost) = value;
+      (name == "--api-host" ? out.apiHost : name == "--push-host" ? out.pushHost : out.webHost) = value;
     } else if (name == "--ca-file") {
       if (!needValue()) return false;
       out.caFile = value;
@@ -155,6 +155,7 @@ std::string LaunchOptions::usage(const std::string& program) {
          "  --save-store file|sqlite  where the saves are kept (default: file; the two keep separate data)\n"
          "  --api-host HOST[:PORT]  the API server\n"
          "  --push-host HOST[:PORT] the push-registration server\n"
+         "  --web-host HOST[:PORT]  the game's web site (the privacy page)\n"
          "  --ca-file FILE          certificates to trust for the servers\n"
          "  --help                  show this and exit\n";
 }

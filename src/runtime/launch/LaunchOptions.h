@@ -25,6 +25,7 @@ struct LaunchOptions {
   // Server settings, kept for the services that will read them.
   std::string apiHost;                     // --api-host HOST[:PORT]
   std::string pushHost;                    // --push-host HOST[:PORT]
+  std::string webHost;                     // --web-host HOST[:PORT]
   std::string caFile;                      // --ca-file FILE
   bool help = false;
 
