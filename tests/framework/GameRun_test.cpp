@@ -34,12 +34,12 @@ TEST(GameRun, TheHeadlessRunShowsTheTitleAndWritesItsPicture) {
 
   const auto frame = rt::FrameShot::capture(harness.stage());
   ASSERT_TRUE(frame);
-  EXPECT_EQ(frame->getPixel(20, 20), 0x2EA8D8u) << "the title's sea, the cover gone";
-  int white = 0;
-  for (int y = 450; y < 530; ++y) {
-    for (int x = 80; x < 560; ++x) white += frame->getPixel(x, y) == 0xFFFFFF;
+  EXPECT_EQ(frame->getPixel(20, 20), 0xCBEBF6u) << "the title's sky, the cover gone";
+  int ink = 0;
+  for (int y = 120; y < 420; ++y) {
+    for (int x = 80; x < 560; ++x) ink += frame->getPixel(x, y) == 0x3A3A4A;
   }
-  EXPECT_GT(white, 2000) << "the game's name in white letters";
+  EXPECT_GT(ink, 10000) << "the game's name landing, in letters edged with ink";
 }
 
 }  // namespace

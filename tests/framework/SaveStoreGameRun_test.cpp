@@ -41,9 +41,9 @@ namespace {
 namespace fs = std::filesystem;
 using spine::AppFolder;
 
-// The title's sea at the top-left corner of the screen, and the same under the dialog's 50 % black.
-constexpr std::uint32_t kSea = 0x2EA8D8;
-constexpr std::uint32_t kSeaDimmed = 0x17546C;
+// The title's sky at the top-left corner of the screen, and the same under the dialog's 50 % black.
+constexpr std::uint32_t kSky = 0xCBEBF6;
+constexpr std::uint32_t kSkyDimmed = 0x65757B;
 
 // The store's files in the app-storage folder. The secondary copy is the runtime's key-value
 // object "kumipa2_seco", whose backing file lives under shared-objects/.
@@ -282,7 +282,7 @@ TEST(SaveStoreGameRun, ATruncatedPrimaryIsRecoveredFromTheSecondaryWithoutADialo
   ASSERT_TRUE(run->toTitle());
   EXPECT_FALSE(run->dialogOnRoot());
   EXPECT_EQ(run->top(), run->liveScene());
-  EXPECT_EQ(run->cornerPixel(), kSea);
+  EXPECT_EQ(run->cornerPixel(), kSky);
   run->data().get("clear_data")[1].set(2, 1);
   const int generation = store.generation();
   EXPECT_TRUE(store.flush());
@@ -340,7 +340,7 @@ TEST(SaveStoreGameRun, BothCopiesDestroyedShowTheDialogAboveTheScenesAndRefuseEv
     ASSERT_TRUE(run->toTitle());
     EXPECT_EQ(run->top(), dialog);
     EXPECT_LT(run->app->getChildIndex(run->liveScene()), run->app->getChildIndex(dialog));
-    EXPECT_EQ(run->cornerPixel(), kSeaDimmed);
+    EXPECT_EQ(run->cornerPixel(), kSkyDimmed);
     // A later change does not bury it either, not even in the frame that swaps the scenes under
     // the cover: every frame is drawn with the dialog on top.
     run->scenes().toScene(SceneClass::of<SelectScene>());

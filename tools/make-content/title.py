@@ -370,8 +370,8 @@ def title_scene():
          "keys": pop_in(48, 8)},
         {"name": "_siro", "clip": {"children": [
             {"shape": [["beginFill", "#FFFFFF"], ["drawRect", -120, -100, 880, 1320], ["endFill"]]}]},
-         "keys": [{"frame": 1, "alpha": 1, "tween": True, "ease": "out"}, {"frame": 12, "alpha": 0},
-                  {"frame": 13, "visible": False}]},
+         "keys": [{"frame": 1, "alpha": 1, "tween": True, "ease": "out"}, {"frame": 8, "alpha": 0},
+                  {"frame": 9, "visible": False}]},
     ]}
     return {"type": "clip", "children": [
         {"symbol": "title_bg", "x": -120, "y": -100},
