@@ -67,11 +67,6 @@ void PlaceholderScene::_remove() {
 
 void PlaceholderScene::_delete() { removeChildren(); }
 
-void PlaceholderScene::_taiki() {
-  loop_.off();
-  if (auto* ads = adverts()) ads->closeAllAdsAndJisha();
-  Main* main = Main::getInstance();
-  if (main && main->soundMaster) main->soundMaster->stopBGM();
-}
+void PlaceholderScene::_taiki() { loop_.hold(); }
 
 void PlaceholderScene::_fukki() { loop_.on(); }

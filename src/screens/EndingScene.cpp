@@ -117,14 +117,8 @@ void EndingScene::_tw_btn() {
 }
 
 void EndingScene::_remove() {
-  loop_.off();
-  if (!main) return;
-  if (main->myClickManager) main->myClickManager->removeEventListenerAll(this);
-  if (main->adManager) main->adManager->closeAllAdsAndJisha();
-  if (main->soundMaster) {
-    main->soundMaster->stopBGM();
-    main->soundMaster->stopSEAll();
-  }
+  loop_.leave();
+  if (main && main->soundMaster) main->soundMaster->stopBGM();
 }
 
 void EndingScene::_delete() {
@@ -133,11 +127,6 @@ void EndingScene::_delete() {
   removeChildren();
 }
 
-void EndingScene::_taiki() {
-  loop_.off();
-  if (!main) return;
-  if (main->adManager) main->adManager->closeAllAdsAndJisha();
-  if (main->soundMaster) main->soundMaster->stopBGM();
-}
+void EndingScene::_taiki() { loop_.hold(); }
 
 void EndingScene::_fukki() { loop_.on(); }

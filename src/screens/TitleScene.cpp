@@ -185,13 +185,7 @@ void TitleScene::_line_btn() {
   lineFlg = 1;
 }
 
-void TitleScene::_remove() {
-  loop_.off();
-  if (!main) return;
-  if (main->myClickManager) main->myClickManager->removeEventListenerAll(this);
-  if (main->adManager) main->adManager->closeAllAdsAndJisha();
-  if (main->soundMaster) main->soundMaster->stopSEAll();
-}
+void TitleScene::_remove() { loop_.leave(); }
 
 void TitleScene::_delete() {
   if (fade_pop) fade_pop->_remove();
@@ -203,11 +197,6 @@ void TitleScene::_delete() {
   removeChildren();
 }
 
-void TitleScene::_taiki() {
-  loop_.off();
-  if (!main) return;
-  if (main->adManager) main->adManager->closeAllAdsAndJisha();
-  if (main->soundMaster) main->soundMaster->stopBGM();
-}
+void TitleScene::_taiki() { loop_.hold(); }
 
 void TitleScene::_fukki() { loop_.on(); }

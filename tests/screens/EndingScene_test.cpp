@@ -19,6 +19,7 @@
 #include "screens/EndingScene.h"
 #include "screens/SelectScene.h"
 #include "services/MyShare.h"
+#include "WhereToTap.h"
 
 namespace {
 
@@ -195,13 +196,7 @@ TEST(EndingScene, TheControlsAreWhereTheReadmeSays) {
   };
   for (const Row& r : {Row{"okBtn._nakami", kOk}, Row{"twBtn._nakami", kShare}}) {
     SCOPED_TRACE(r.path);
-    const rt::DisplayObject* obj = run.anim()->findByPath(r.path);
-    ASSERT_NE(obj, nullptr);
-    const rt::Point c = rt::Harness::centreOf(*obj);
-    EXPECT_NEAR(c.x, r.at.x, 12);
-    EXPECT_NEAR(c.y, r.at.y, 12);
-    EXPECT_LT(obj->getBounds(nullptr).bottom(), 950) << "inside the shared picture's top";
-    EXPECT_GE(obj->getBounds(nullptr).height, 88);
+    expectControlAt(run.anim()->findByPath(r.path), r.at, EndingScene::kShareHeight);
   }
 }
 

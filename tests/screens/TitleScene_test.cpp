@@ -22,6 +22,7 @@
 #include "screens/LinePop.h"
 #include "screens/SelectScene.h"
 #include "screens/TitleScene.h"
+#include "WhereToTap.h"
 
 namespace {
 
@@ -326,23 +327,13 @@ TEST(TitleScene, TheControlsAreWhereTheReadmeSaysAndAboveTheAdvertBand) {
   };
   for (const Row& r : {Row{"_start_btn._nakami", kStart}, Row{"priBtn", kPrivacy}, Row{"lineBtn", kFriend}}) {
     SCOPED_TRACE(r.path);
-    const rt::DisplayObject* obj = run.anim()->findByPath(r.path);
-    ASSERT_NE(obj, nullptr);
-    const rt::Point c = rt::Harness::centreOf(*obj);
-    EXPECT_NEAR(c.x, r.at.x, 12);
-    EXPECT_NEAR(c.y, r.at.y, 12);
-    EXPECT_LT(obj->getBounds(nullptr).bottom(), 1020) << "above the advert band";
-    EXPECT_GE(obj->getBounds(nullptr).width, 88);
+    expectControlAt(run.anim()->findByPath(r.path), r.at);
   }
   run.tapAt(kFriend);
   ASSERT_TRUE(run.harness.stepUntil([&] { return run.friendPop() && run.friendPop()->currentFrame() == 9; }, 30));
   for (const Row& r : {Row{"dialogMC.addBtn", kAdd}, Row{"dialogMC.backBtn", kBack}}) {
     SCOPED_TRACE(r.path);
-    const rt::DisplayObject* obj = run.friendPop()->findByPath(r.path);
-    ASSERT_NE(obj, nullptr);
-    const rt::Point c = rt::Harness::centreOf(*obj);
-    EXPECT_NEAR(c.x, r.at.x, 12);
-    EXPECT_NEAR(c.y, r.at.y, 12);
+    expectControlAt(run.friendPop()->findByPath(r.path), r.at);
   }
 }
 
