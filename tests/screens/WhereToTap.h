@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "runtime/display/DisplayObject.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 
 inline void expectControlAt(const rt::DisplayObject* obj, rt::Point at, double below = 1020) {
   ASSERT_NE(obj, nullptr);
