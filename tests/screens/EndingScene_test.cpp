@@ -9,7 +9,7 @@
 
 #include "framework/LifecycleFixture.h"
 #include "framework/MySoundManager.h"
-#include "framework/PopupReference.h"
+#include "support/PopupReference.h"
 #include "framework/SoundMaster.h"
 #include "framework/Tutility.h"
 #include "runtime/platform/ExtensionContext.h"

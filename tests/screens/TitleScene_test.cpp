@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/PopupReference.h"
+#include "support/PopupReference.h"
 #include "framework/FadePop.h"
 #include "framework/Loading.h"
 #include "framework/LifecycleFixture.h"
