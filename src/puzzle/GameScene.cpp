@@ -14,16 +14,27 @@
 #include "framework/SceneClass.h"
 #include "framework/SceneController.h"
 #include "framework/SoundMaster.h"
+#include "framework/Sutility.h"
+#include "framework/Tutility.h"
 #include "framework/quillkit/Log.h"
+#include "puzzle/BackPop.h"
 #include "puzzle/CatchParts.h"
+#include "puzzle/ClearMC.h"
+#include "puzzle/ClearPop.h"
+#include "puzzle/DogaGoPop.h"
+#include "puzzle/DogaPop.h"
+#include "puzzle/HintMC.h"
 #include "puzzle/MyScroll.h"
 #include "puzzle/PuzzleEffects.h"
+#include "puzzle/ResetPop.h"
+#include "puzzle/StageNo.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/display/ArtLibrary.h"
 #include "runtime/display/Stage.h"
 #include "runtime/display/TextField.h"
 #include "runtime/render/Renderer.h"
 #include "savedata/Tables.h"
+#include "screens/EndingScene.h"
 #include "screens/SelectScene.h"
 
 namespace {
@@ -36,8 +47,6 @@ constexpr int kBandLast = 16;
 // The sound switch rests on 12 (on) and 1 (off).
 constexpr int kSoundOn = 12;
 constexpr int kSoundOff = 1;
-
-std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 void setShown(rt::DisplayObject* o, bool on) {
   if (o) o->setVisible(on);
@@ -63,8 +72,15 @@ GameScene::GameScene() : rt::MovieClip("GameScene"), main(Main::getInstance()) {
     hosei = main->pro ? main->pro->dispHoseiY : 0;
     hosei_x = std::trunc((main->displayWidth - Main::stageWidth) / 2.0);
     if (main->so) {
-      soundFlg = main->so->data->get("soundNg").toInt();
+      // Off exactly when the sound service mutes: soundNg 1, and only 1.
+      soundFlg = main->so->data->get("soundNg").toInt() == 1 ? 1 : 0;
       reward_time = main->so->data->get("reward_time").toNumber();
+      // A time that is no number would never let the cool-down end, and only a granted hint
+      // writes the key: it reads as the first run's 0.
+      if (!std::isfinite(reward_time)) {
+        Log::logWarning(kTag, "reward_time in the save is not a number: read as 0");
+        reward_time = 0;
+      }
     }
   }
   if (!openStage()) leaving_ = true;
@@ -91,11 +107,17 @@ GameScene::GameScene() : rt::MovieClip("GameScene"), main(Main::getInstance()) {
       setShown(reset, false);
     });
     band->gotoAndStop(1);
+    // Only the band's buttons take the pointer: its arrow and labels lie over the tab and buttons.
+    if (auto* obi = band->child<rt::DisplayObjectContainer>("_obi")) {
+      obi->forEachChild([](rt::DisplayObject& c) {
+        if (dynamic_cast<rt::TextField*>(&c) != nullptr) c.setMouseEnabled(false);
+      });
+      noPointer(obi->getChildByName("yazirusi_mc"));
+    }
   }
   if (auto* oto = clip("menu_mc._obi.otoBtn")) {
     // The run towards off comes to rest on frame 1.
     oto->addFrameScript(oto->totalFrames(), [oto] { oto->gotoAndStop(kSoundOff); });
-    // Off exactly when the sound service mutes (soundNg 1).
     oto->gotoAndStop(soundFlg == 1 ? kSoundOff : kSoundOn);
   }
 }
@@ -139,7 +161,7 @@ bool GameScene::openStage() {
 
 void GameScene::setTexts() {
   if (auto* t = child<rt::TextField>("no_txt")) {
-    t->setText(world_no_ > 0 ? "No." + twoDigits((world_no_ - 1) * 5 + stage_no_) : "");
+    t->setText(world_no_ > 0 ? StageNo::text(world_no_, stage_no_) : "");
   }
   if (auto* t = child<rt::TextField>("heya_txt")) {
     t->setText(rules_ && main->_tables ? main->_tables->getStageData(world_no_, stage_no_, 1) : "");
@@ -175,6 +197,7 @@ void GameScene::_start() {
   myScroll->play_loop();
   startArrivalWipe();
   if (main && main->soundMaster) main->soundMaster->playFadeBGM("select_bgm", 1000);
+  doga_time_check();
   if (main && main->adManager) main->adManager->showFooter();
   _start_end = 1;
 }
@@ -204,6 +227,21 @@ void GameScene::registerTaps() {
   taps->addEventListenerOut(this, [this](rt::PointerEvent&) { _up(); });
   if (auto* btn = getChildByName("modoruBtn")) {
     taps->addEventListener(btn, [this](rt::PointerEvent&) { _parts_return_btn(); });
+  }
+  if (auto* btn = findByPath("menu_mc._obi.otoBtn")) {
+    taps->addEventListener(btn, [this](rt::PointerEvent&) { _sound_btn(); });
+  }
+  if (auto* btn = findByPath("menu_mc._obi.hirakuBtn")) {
+    taps->addEventListener(btn, [this](rt::PointerEvent&) { _hiraku_btn(); });
+  }
+  if (auto* btn = findByPath("menu_mc._obi.resetBtn")) {
+    taps->addEventListener(btn, [this](rt::PointerEvent&) { _reset_btn(); });
+  }
+  if (auto* btn = getChildByName("back_btn")) {
+    taps->addEventListener(btn, [this](rt::PointerEvent&) { _back_btn(); });
+  }
+  if (auto* btn = getChildByName("dogaBtn")) {
+    taps->addEventListener(btn, [this](rt::PointerEvent&) { _doga_btn(); });
   }
 }
 
@@ -329,8 +367,51 @@ void GameScene::play_loop(rt::Event&) {
     return;
   }
   if (fade_pop && fade_pop->_is_stat() == 1) fade_pop->_loop();
-  if (ido_flg > 0) return;
-  if (clear_flg > 0) return;
+  if (ido_flg > 0) {
+    if (fade_pop && fade_pop->_is_stat() == 0 && fade_pop->_is_mode() == 1) {
+      fade_pop->_end();
+      toNextScene();
+    }
+    return;
+  }
+  if (doga_time_flg == 0) {
+    refreshPlayClock();
+    if (rt::getTimer() - backTimer > 1000) doga_time_check();
+  }
+  if (doga_pop && doga_pop->play_flg == 1) {
+    doga_pop->play_flg = 0;
+    Tutility::toEnabled(*doga_pop, false);
+    if (main && main->adManager) {
+      // The result may come after the scene has gone: then it does nothing.
+      const rt::OwnerRef life(this);
+      main->adManager->playRewardedAd("Hint", [this, life](const std::string& result) {
+        if (life.alive()) _rewardEnd(result);
+      });
+    }
+  }
+  if (reset_pop && reset_pop->close_flg == 1) {
+    reset_pop->close_flg = 0;
+    rules_->clearProgress();
+    ido_flg = 2;
+    _chudan();
+    leaveWithBackdrop(*reset_pop);
+    return;
+  }
+  if (back_pop && back_pop->close_flg == 1) {
+    back_pop->close_flg = 0;
+    ido_flg = 1;
+    _chudan();
+    leaveWithBackdrop(*back_pop);
+    return;
+  }
+  if (clear_flg == 1) {
+    clearEffectStep();
+    return;
+  }
+  if (clear_flg == 2) {
+    clearPopStep();
+    return;
+  }
 
   gotoTargetPos();
   if (_back_partsFlg == 0) downCheck();
@@ -341,11 +422,21 @@ void GameScene::play_loop(rt::Event&) {
   longPressCheck();
   stepShakes();
   stepLift();
+  if (hint_mc) hint_mc->_loop();
   myScroll->play_loop();
 }
 
+void GameScene::toNextScene() {
+  if (!main || !main->sceneController) return;
+  if (ido_flg == 1) {
+    main->sceneController->toScene(SceneClass::of<SelectScene>());
+  } else if (ido_flg == 2) {
+    main->sceneController->toScene(SceneClass::of<GameScene>());
+  }
+}
+
 bool GameScene::_return_check() const {
-  if (ido_flg > 0 || _back_partsFlg != 0 || clear_flg > 0) return true;
+  if (ido_flg > 0 || _back_partsFlg != 0 || clear_flg > 0 || _is_pop()) return true;
   if (fade_pop && fade_pop->_is_stat() == 1) return true;
   if (main && main->adManager) {
     const AdManager& ads = *main->adManager;
@@ -390,6 +481,7 @@ void GameScene::gotoTargetPos() {
 void GameScene::accept(int place, rt::Point end) {
   Main::playSE("SE_KATI");
   showPlace(place, true);
+  if (hint_mc) hint_mc->_close(place);
   auto idle = std::find_if(effect_hamari.begin(), effect_hamari.end(), [](const auto& e) { return e->idle(); });
   if (idle != effect_hamari.end()) {
     raiseToTop(idle->get());
@@ -398,8 +490,231 @@ void GameScene::accept(int place, rt::Point end) {
 }
 
 void GameScene::completion() {
-  rules_->completionAwards(*main->so);
+  if (main && main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+  clear_mc = std::make_shared<ClearMC>();
+  clear_mc->setX(kClearMcX);
+  clear_mc->setY(kClearMcY);
+  noPointer(clear_mc.get());
+  addChild(clear_mc);
+  anser_->setVisible(false);
+  const std::string name = std::to_string(world_no_) + "_" + std::to_string(stage_no_);
+  clear_target = std::dynamic_pointer_cast<rt::MovieClip>(rt::ArtLibrary::get().tryCreate("clear_" + name));
+  auto* zoom = anser_->parent();
+  if (clear_target && zoom) {
+    clear_target->setX(kAssemblyX);
+    clear_target->setY(kAssemblyY);
+    noPointer(clear_target.get());
+    zoom->addChild(clear_target);
+    clear_target->gotoAndStop(1);
+    for (const char* anim : {"_anim1", "_anim2", "_anim3", "_anim4"}) {
+      if (auto* a = clear_target->child<rt::MovieClip>(anim)) a->gotoAndStop(1);
+    }
+  } else {
+    clear_target.reset();
+    anser_->setVisible(true);
+  }
+  const PuzzleRules::Award award = rules_->completionAwards(*main->so);
+  if (world_no_ != 7) {
+    clear_pop = std::make_shared<ClearPop>(award.firstClear ? 1 : 0, award.kagi);
+    clear_pop->setX(0);
+    clear_pop->setY(0);
+    addChild(clear_pop);
+  } else {
+    myScroll->_stop();
+    noPointer(getChildByName("mask_smc"));
+    noPointer(getChildByName("container_smc"));
+  }
   clear_flg = 1;
+}
+
+void GameScene::clearEffectStep() {
+  if (!clear_mc) return;
+  if (clear_mc->currentFrame() == ClearMC::kLastFrame) {
+    if (++clear_cnt >= fps_3) {
+      if (clear_target) Sutility::childStop(*clear_target);
+      Sutility::childStop(*clear_mc);
+      if (world_no_ == 7) {
+        _chudan();
+        if (main && main->sceneController) main->sceneController->toScene(SceneClass::of<EndingScene>());
+        clear_flg = 0;
+      } else {
+        if (main && main->adManager) main->adManager->closeFooter();
+        if (clear_pop) clear_pop->_open(world_no_, stage_no_);
+        clear_flg = 2;
+      }
+    }
+  } else {
+    switch (clear_mc->currentFrame()) {
+      case 3:
+        Main::playSE("SE_KIRAKIRA");
+        break;
+      case 9:
+      case 17:
+        Main::playSE("SE_HANABI");
+        break;
+      case 20:
+        if (clear_target) {
+          clear_target->gotoAndPlay(1);
+          for (const char* anim : {"_anim1", "_anim2", "_anim3", "_anim4"}) {
+            if (auto* a = clear_target->child<rt::MovieClip>(anim)) a->gotoAndPlay(1);
+          }
+        }
+        break;
+      case 27:
+        Main::playSE("SE_HANABI");
+        for (const char* name : {"dogaBtn", "menu_mc", "modoruBtn", "back_btn"}) setShown(getChildByName(name), false);
+        break;
+      default:
+        break;
+    }
+  }
+  if (clear_mc) {
+    if (auto* k1 = clear_mc->child<rt::MovieClip>("k1"); k1 && k1->currentFrame() == 13) Main::playSE("SE_CRACK");
+  }
+}
+
+void GameScene::clearPopStep() {
+  if (!clear_pop) return;
+  clear_pop->_loop();
+  if (clear_pop->currentFrame() == ClearPop::kLastFrame && clear_mc) {
+    removeChild(clear_mc.get());
+    clear_mc.reset();
+    if (clear_target) {
+      if (auto* zoom = clear_target->parent()) zoom->removeChild(clear_target.get());
+      clear_target.reset();
+    }
+  }
+  if (clear_pop->close_flg > 0) {
+    if (clear_pop->close_flg == 2) rules_->clearProgress();
+    ido_flg = clear_pop->close_flg;
+    clear_pop->close_flg = 0;
+    _chudan();
+    leaveWithoutBackdrop();
+  }
+}
+
+// --- leaving ---
+
+void GameScene::leaveWithBackdrop(BasePop& pop) {
+  if (!fade_pop) return;
+  fade_pop->_init(1);
+  rt::DisplayObject* backdrop = pop.getChildByName("_haikei");
+  setShown(backdrop, false);
+  snapshot(false);
+  setShown(backdrop, true);
+  snapshot(true);
+  fade_pop->_open(1);
+  raiseToTop(fade_pop.get());
+  hideControls();
+}
+
+void GameScene::leaveWithoutBackdrop() {
+  if (!fade_pop) return;
+  fade_pop->_init(1);
+  snapshot(false);
+  fade_pop->_open();
+  raiseToTop(fade_pop.get());
+  hideControls();
+  if (clear_pop) clear_pop->all_visible();
+}
+
+void GameScene::hideControls() {
+  for (const char* name : {"modoruBtn", "menu_mc", "dogaBtn", "nukasi_mc", "no_txt", "heya_txt", "nokori_txt", "_sign",
+                           "_bar", "_left", "_right", "mask_mc", "zoomTarget", "mask_smc", "container_smc", "back_btn"}) {
+    setShown(getChildByName(name), false);
+  }
+  if (clear_mc) clear_mc->setVisible(false);
+}
+
+// --- back, reset, hint ---
+
+bool GameScene::_is_pop() const {
+  const auto open = [](const auto& pop) { return pop && pop->_is_stat() == 1; };
+  return open(clear_pop) || open(back_pop) || open(reset_pop) || open(doga_pop) || open(dogago_pop);
+}
+
+void GameScene::bringToTop(rt::DisplayObject* pop) {
+  if (pop && pop->parent() == this) raiseToTop(pop);
+}
+
+void GameScene::_back_btn() {
+  if (!rules_ || _return_check()) return;
+  if (!back_pop) {
+    back_pop = std::make_shared<BackPop>(world_no_, stage_no_, rules_->clear_stat());
+    addChild(back_pop);
+  }
+  const auto* counter = child<rt::TextField>("nokori_txt");
+  back_pop->_open(counter ? counter->text() : "");
+  bringToTop(back_pop.get());
+}
+
+void GameScene::_reset_btn() {
+  if (!rules_ || _return_check()) return;
+  if (!reset_pop) {
+    reset_pop = std::make_shared<ResetPop>(world_no_, stage_no_);
+    addChild(reset_pop);
+  }
+  bringToTop(reset_pop.get());
+  reset_pop->_open();
+}
+
+void GameScene::_doga_btn() {
+  if (!rules_ || _return_check()) return;
+  Main::playSE("SE_BUTTON");
+  if (!doga_pop) {
+    doga_pop = std::make_shared<DogaPop>();
+    addChild(doga_pop);
+  }
+  doga_pop->_open(hint_mc && hint_mc->_is_stat() == 1 ? 1 : 0, rules_->nukasi_flg());
+  bringToTop(doga_pop.get());
+}
+
+void GameScene::refreshPlayClock() { playTimer = set_play_timer + static_cast<double>(rt::getTimer()); }
+
+void GameScene::doga_time_check() {
+  const double seconds = (playTimer - reward_time) / 1000;
+  const bool open = doga_pop && doga_pop->_is_stat() == 1;
+  if (seconds > NEXT_DOGA) {
+    doga_time_flg = 1;
+    if (open) doga_pop->_loop();
+  } else {
+    doga_time_flg = 0;
+    if (open) doga_pop->_loop(Sutility::secHenkan(NEXT_DOGA - seconds));
+  }
+}
+
+void GameScene::_rewardEnd(const std::string& result) {
+  if (!rules_ || !doga_pop) return;
+  // Only a watched video earns the hint; whatever else comes back counts as not watched.
+  if (result != "finished") {
+    Tutility::toEnabled(*doga_pop, true);
+    return;
+  }
+  refreshPlayClock();
+  const int place = rules_->grantHint(*main->so, playTimer);
+  if (place > 0) reward_time = playTimer;
+  doga_time_check();
+  doga_pop->setVisible(false);
+  doga_pop->_close_btn();
+  if (place == 0) return;
+  if (!hint_mc) {
+    hint_mc = std::make_shared<HintMC>(world_no_, stage_no_);
+    hint_mc->setX(2000);
+    hint_mc->setY(2000);
+    anser_->addChild(hint_mc);
+  }
+  hint_mc->_open(place);
+  if (const rt::DisplayObject* pic = places_[static_cast<std::size_t>(place)].picture) {
+    hint_mc->setX(pic->x());
+    hint_mc->setY(pic->y());
+  }
+  anser_->raiseToTop(hint_mc.get());
+  if (!dogago_pop) {
+    dogago_pop = std::make_shared<DogaGoPop>();
+    addChild(dogago_pop);
+  }
+  dogago_pop->_open(world_no_, stage_no_, place);
+  bringToTop(dogago_pop.get());
 }
 
 void GameScene::downCheck() {
@@ -574,7 +889,50 @@ void GameScene::_parts_return_btn() {
   showPlace(u.place, false);
   showOnStrip(u.part, true);
   move_no_arr[static_cast<std::size_t>(u.part)] = 0;
+  if (hint_mc && hint_mc->_is_stat() == 1) hint_mc->_close(hint_mc->selectParts());
   showStuck(rules_->nukasi_flg() == 1, u.stuck);
+}
+
+// --- the menu band and the sound switch ---
+
+void GameScene::_hiraku_btn() {
+  if (!rules_ || _return_check()) return;
+  Main::playSE("SE_BUTTON");
+  rt::MovieClip* band = clip("menu_mc");
+  rt::MovieClip* arrow = clip("menu_mc._obi.yazirusi_mc");
+  if (!band) return;
+  const int f = band->currentFrame();
+  if (f == 1 || f == kBandLast) {
+    band->gotoAndPlay(2);
+    if (arrow) arrow->gotoAndStop(2);
+  } else if (f == kBandOpen) {
+    band->gotoAndPlay(kBandOpen + 1);
+    if (arrow) arrow->gotoAndStop(1);
+  }
+}
+
+void GameScene::_sound_btn() {
+  if (!rules_ || _return_check()) return;
+  rt::MovieClip* oto = clip("menu_mc._obi.otoBtn");
+  if (!oto || (oto->currentFrame() != kSoundOff && oto->currentFrame() != kSoundOn)) return;
+  Main::playSE("SE_SWICH");
+  SoundMaster* sound = main ? main->soundMaster.get() : nullptr;
+  if (soundFlg == 1) {
+    if (sound) {
+      sound->volOnBGM();
+      sound->volOnSE();
+    }
+    oto->gotoAndPlay(1);
+    soundFlg = 0;
+  } else {
+    if (sound) {
+      sound->volOffBGM();
+      sound->volOffSE();
+    }
+    oto->gotoAndPlay(kSoundOn + 1);
+    soundFlg = 1;
+  }
+  if (main) main->soundNg(soundFlg);
 }
 
 // --- what the scene shows ---
@@ -674,6 +1032,21 @@ void GameScene::_delete() {
   move_no_arr.clear();
   if (fade_pop) fade_pop->_remove();
   fade_pop.reset();
+  const auto drop = [this](auto& pop) {
+    if (!pop) return;
+    pop->_remove();
+    removeChild(pop.get());
+    pop.reset();
+  };
+  drop(back_pop);
+  drop(reset_pop);
+  drop(doga_pop);
+  drop(dogago_pop);
+  drop(clear_pop);
+  if (hint_mc) hint_mc->_remove();
+  hint_mc.reset();
+  clear_mc.reset();
+  clear_target.reset();
   if (myScroll) myScroll->_remove();
   myScroll.reset();
   anser_.reset();
@@ -695,4 +1068,4 @@ void GameScene::_chudan() {
   if (rules_ && main && main->so) rules_->_chudan(*main->so);
 }
 
-void GameScene::_active() { playTimer = set_play_timer + static_cast<double>(rt::getTimer()); }
+void GameScene::_active() { refreshPlayClock(); }

@@ -24,8 +24,16 @@
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Point.h"
 
+class BackPop;
+class BasePop;
 class CatchParts;
+class ClearMC;
+class ClearPop;
+class DogaGoPop;
+class DogaPop;
 class FadePop;
+class HintMC;
+class ResetPop;
 class Main;
 class MyScrollHorizontal;
 class PartsHamari;
@@ -55,6 +63,18 @@ class GameScene : public rt::MovieClip, public IFScene {
 
   // Undo, the tap handler of the undo button.
   void _parts_return_btn();
+  // The menu band's tab: opens a closed band, closes an open one.
+  void _hiraku_btn();
+  // The sound switch: on to off and back, while the switch rests.
+  void _sound_btn();
+  // Reset, back and hint: each opens its pop-up (made on first use and kept).
+  void _reset_btn();
+  void _back_btn();
+  void _doga_btn();
+  // The rewarded video's result: a granted hint for "finished", the offer usable again otherwise.
+  void _rewardEnd(const std::string& result);
+  // A pop-up of the scene is open.
+  bool _is_pop() const;
 
   // --- what tests and tools read ---
   bool opened() const { return rules_ != nullptr; }
@@ -75,6 +95,21 @@ class GameScene : public rt::MovieClip, public IFScene {
   const std::vector<std::shared_ptr<CatchParts>>& catchParts() const { return catch_parts; }
   MyScrollHorizontal* strip() const { return myScroll.get(); }
   FadePop* wipe() const { return fade_pop.get(); }
+  BackPop* backPop() const { return back_pop.get(); }
+  ResetPop* resetPop() const { return reset_pop.get(); }
+  DogaPop* dogaPop() const { return doga_pop.get(); }
+  DogaGoPop* dogaGoPop() const { return dogago_pop.get(); }
+  HintMC* hintMC() const { return hint_mc.get(); }
+  ClearPop* clearPop() const { return clear_pop.get(); }
+  ClearMC* clearMC() const { return clear_mc.get(); }
+  rt::MovieClip* clearTarget() const { return clear_target.get(); }
+  // The play clock (wall-clock ms) and the time of the last granted hint.
+  double playClock() const { return playTimer; }
+  double rewardTime() const { return reward_time; }
+  // 1 once the hint cool-down is over.
+  int doga_time_flg = 0;
+  // Frame steps counted while the completion effect rests on its last frame.
+  int clear_cnt = 0;
   // The top edge of the strip's touch band.
   double herfLimit() const { return herf_limit; }
   // The lift height of the held part.
@@ -115,6 +150,11 @@ class GameScene : public rt::MovieClip, public IFScene {
   static constexpr double kAssemblyX = 320;
   static constexpr double kAssemblyY = 592;
   static constexpr double kStripY = 11;
+  // Hint cool-down in seconds.
+  static constexpr double NEXT_DOGA = 0;
+  // Where the completion effect stands.
+  static constexpr double kClearMcX = 320;
+  static constexpr double kClearMcY = 430;
 
  private:
   struct PlaceArt {
@@ -149,6 +189,15 @@ class GameScene : public rt::MovieClip, public IFScene {
   void closeBandQuietly();
   void accept(int place, rt::Point end);
   void completion();
+  void clearEffectStep();
+  void clearPopStep();
+  void doga_time_check();
+  void refreshPlayClock();
+  void leaveWithBackdrop(BasePop& pop);
+  void leaveWithoutBackdrop();
+  void hideControls();
+  void toNextScene();
+  void bringToTop(rt::DisplayObject* pop);
 
   void showPlace(int place, bool on);
   void showOnStrip(int part, bool on);
@@ -187,6 +236,15 @@ class GameScene : public rt::MovieClip, public IFScene {
   std::shared_ptr<rt::MovieClip> anser_;   // the assembly clip
   std::unique_ptr<MyScrollHorizontal> myScroll;
   std::shared_ptr<FadePop> fade_pop;
+  std::shared_ptr<BackPop> back_pop;
+  std::shared_ptr<ResetPop> reset_pop;
+  std::shared_ptr<DogaPop> doga_pop;
+  std::shared_ptr<DogaGoPop> dogago_pop;
+  std::shared_ptr<ClearPop> clear_pop;
+  std::shared_ptr<ClearMC> clear_mc;
+  std::shared_ptr<rt::MovieClip> clear_target;  // the finished object
+  std::shared_ptr<HintMC> hint_mc;
+  bool waitingForVideo_ = false;
   std::vector<std::shared_ptr<CatchParts>> catch_parts;
   std::vector<std::shared_ptr<PartsHamari>> effect_hamari;
   std::vector<std::shared_ptr<RunnerTori>> effect_catch;

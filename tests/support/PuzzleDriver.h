@@ -33,9 +33,8 @@ class PuzzleDriver {
  public:
   PuzzleDriver(rt::Harness& harness, Main& main) : h(harness), m(main) {}
 
-  // Slots are used while their point lies this far inside the design area's sides.
-  static constexpr double kViewLeft = 70;
-  static constexpr double kViewRight = 570;
+  // Slots are used while their point lies this far inside the sides of the visible area.
+  static constexpr double kViewMargin = 70;
 
   // Opens stage W_S as the stage select does: the stage state becomes 0 (unless keepState), the
   // stage to open is set and the puzzle scene asked for; returns once its arrival wipe has ended.
@@ -79,9 +78,10 @@ class PuzzleDriver {
   // Drags the strip sideways until part P's slot lies inside the view; a finger that holds
   // still one frame before it lifts leaves the strip without coasting.
   void bringIntoView(int part) {
+    const rt::Rectangle view = h.stage().visibleArea();
     for (int tries = 0; tries < 30; ++tries) {
       const rt::Point slot = scene()->slotPoint(part);
-      if (slot.x >= kViewLeft && slot.x <= kViewRight) return;
+      if (slot.x >= view.x + kViewMargin && slot.x <= view.x + view.width - kViewMargin) return;
       const double want = 320;
       const double dx = std::clamp(want - slot.x, -440.0, 440.0);
       // Below the slots, so that no part is the candidate and the first move scrolls; the finger
