@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/LifecycleFixture.h"
-#include "framework/PopupReference.h"
+#include "support/PopupReference.h"
 #include "puzzle/GameScene.h"
 #include "runtime/core/Value.h"
 #include "runtime/render/FrameShot.h"

@@ -10,7 +10,7 @@
 #include "framework/FadePop.h"
 #include "framework/LifecycleFixture.h"
 #include "framework/MainShori.h"
-#include "framework/PopupReference.h"
+#include "support/PopupReference.h"
 #include "puzzle/BackPop.h"
 #include "puzzle/ClearMC.h"
 #include "puzzle/ClearPop.h"

@@ -13,7 +13,7 @@
 #include "framework/quillkit/Device.h"
 #include "framework/LifecycleFixture.h"
 #include "framework/Main.h"
-#include "framework/PopupReference.h"
+#include "support/PopupReference.h"
 #include "puzzle/GameScene.h"
 #include "runtime/platform/DeviceInfo.h"
 #include "runtime/render/FrameShot.h"

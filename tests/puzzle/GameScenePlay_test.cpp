@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/PopupReference.h"
+#include "support/PopupReference.h"
 #include "framework/LifecycleFixture.h"
 #include "puzzle/CatchParts.h"
 #include "puzzle/GameScene.h"

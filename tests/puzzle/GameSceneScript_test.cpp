@@ -8,9 +8,9 @@
 
 #include "framework/LifecycleFixture.h"
 #include "puzzle/GameScene.h"
-#include "runtime/window/AppLifecycle.h"
-#include "runtime/window/InputFeed.h"
-#include "runtime/window/InputScript.h"
+#include "runtime/launch/AppLifecycle.h"
+#include "runtime/launch/InputFeed.h"
+#include "runtime/launch/InputScript.h"
 #include "support/PuzzleDriver.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "puzzle/GameScene.h"
 #include "puzzle/MyScroll.h"
 #include "runtime/core/Value.h"
-#include "runtime/headless/Harness.h"
+#include "runtime/testing/Harness.h"
 
 class PuzzleDriver {
  public:
