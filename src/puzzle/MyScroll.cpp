@@ -20,12 +20,14 @@ constexpr int kThreshold = 10;
 // The spring starts at this fraction of the overshoot a frame.
 constexpr double kSpring = 1.0 / 8;
 
-MyClickManager* taps(Main* main) { return main ? main->myClickManager.get() : nullptr; }
-
 }  // namespace
 
 MyScroll::MyScroll(std::shared_ptr<rt::DisplayObjectContainer> container)
     : TargetContainer(std::move(container)), main(Main::getInstance()) {
+  if (main && main->myClickManager) {
+    taps_ = main->myClickManager.get();
+    tapsLife_ = rt::OwnerRef(taps_);
+  }
   for (rt::DisplayObject* o = TargetContainer.get(); o != nullptr; o = o->parent()) {
     if (auto* s = dynamic_cast<IFScene*>(o)) {
       scene = s;
@@ -43,7 +45,7 @@ void MyScroll::listen() {
     sceneUp_ = sceneClip_->addEventListener(rt::events::MOUSE_UP, [this](rt::Event&) { onEnd(); }, 0, this);
     sceneOut_ = sceneClip_->addEventListener(rt::events::ROLL_OUT, [this](rt::Event&) { onEnd(); }, 0, this);
   }
-  if (auto* reg = taps(main); reg && TargetContainer) {
+  if (auto* reg = taps(); reg && TargetContainer) {
     rt::DisplayObject* c = TargetContainer.get();
     reg->addEventListenerMove(c, [this](rt::PointerEvent& e) { onMove(e); });
     reg->addEventListenerDown(c, [this](rt::PointerEvent& e) { onDown(e); });
@@ -51,6 +53,7 @@ void MyScroll::listen() {
     reg->addEventListenerOut(c, [this](rt::PointerEvent&) { onEnd(); });
   }
   stage_ = TargetContainer && TargetContainer->stage() ? TargetContainer->stage() : &rt::Stage::get();
+  stageLife_ = rt::OwnerRef(stage_);
   stageLeave_ = stage_->addEventListener(rt::events::MOUSE_LEAVE, [this](rt::Event&) { onEnd(); }, 0, this);
 }
 
@@ -163,19 +166,20 @@ void MyScroll::_remove() {
   startFlg = false;
   containsObject.clear();
   if (TargetContainer) {
-    if (auto* reg = taps(main)) reg->removeEventListener(TargetContainer.get());
+    if (auto* reg = taps()) reg->removeEventListener(TargetContainer.get());
   }
   if (sceneClip_) {
     if (sceneUp_ != 0) sceneClip_->removeEventListener(sceneUp_);
     if (sceneOut_ != 0) sceneClip_->removeEventListener(sceneOut_);
   }
-  if (stage_ && stageLeave_ != 0) stage_->removeEventListener(stageLeave_);
+  if (stage_ && stageLife_.alive() && stageLeave_ != 0) stage_->removeEventListener(stageLeave_);
   sceneUp_ = sceneOut_ = stageLeave_ = 0;
   sceneClip_ = nullptr;
   stage_ = nullptr;
   scene = nullptr;
   TargetContainer.reset();
   main = nullptr;
+  taps_ = nullptr;
 }
 
 // --- the depth meter ---

@@ -25,6 +25,7 @@
 
 class IFScene;
 class Main;
+class MyClickManager;
 
 namespace rt {
 class PointerEvent;
@@ -105,12 +106,17 @@ class MyScroll : public rt::Tracked {
   void onMove(const rt::PointerEvent& e);
   void onEnd() { mouseDownFlg = 0; }
   void _visibleCheck();
+  // The tap registry while it lives (a scroller may outlive the application's services).
+  MyClickManager* taps() const { return tapsLife_.alive() ? taps_ : nullptr; }
 
+  MyClickManager* taps_ = nullptr;
+  rt::OwnerRef tapsLife_;
   rt::DisplayObjectContainer* sceneClip_ = nullptr;
   rt::ListenerId sceneUp_ = 0;
   rt::ListenerId sceneOut_ = 0;
   rt::ListenerId stageLeave_ = 0;
   rt::Stage* stage_ = nullptr;
+  rt::OwnerRef stageLife_;
 };
 
 class MyScrollHorizontal;

@@ -85,6 +85,17 @@ void PuzzleRules::readProgress(BaseSharedObject& so) {
     std::fill(hame_no_arr_.begin(), hame_no_arr_.end(), 0);
     std::fill(back_arr_.begin(), back_arr_.end(), 0);
   }
+  // A run that ended while the last part flew into its place saved it placed: a full assembly
+  // that never completes and cannot be undone. The last placement is taken back, so the player
+  // drops that part again and the stage completes as usual.
+  if (fault.empty() && n_ > 0 && back_arr_[0] >= n_) {
+    const int last = back_arr_[n_];
+    Log::logWarning(kTag, "open() @ saved progress of " + stageName(world_, stage_) + " has every part placed: part " +
+                              std::to_string(last) + " goes back to the strip");
+    hame_no_arr_[last] = 0;
+    back_arr_[n_] = 0;
+    back_arr_[0] = n_ - 1;
+  }
   rebuildOccupants();
 
   clear_stat_ = data["clear_data"][world_][stage_].toInt();
