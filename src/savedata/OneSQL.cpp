@@ -363,15 +363,9 @@ std::string placeholderFor(const rt::Value& v, Built& built) {
 
 }  // namespace
 
-void OneSQL::deleteAction(std::string_view table, std::string_view where, const rt::ArrayPtr& param) {
-  if (openErrFlg) return;
-  if (!isIdentifier(table)) {
-    Log::logError(kTag, "deleteAction() @ refused table name \"" + std::string(table) + "\"");
-    return;
-  }
-  Built built;
-  built.sql = "DELETE FROM " + std::string(table) + " where " + std::string(where);
-  if (param) built.params = param;
+// One write of its own: in a transaction of its own, or in the running diff flush's. The backup is
+// due afterwards, also when the statement failed.
+void OneSQL::runWrite(const std::string& sql, const rt::ArrayPtr& params) {
   const bool own = flushFlg != 1;
   if (own) {
     try {
@@ -382,7 +376,7 @@ void OneSQL::deleteAction(std::string_view table, std::string_view where, const 
       return;
     }
   }
-  execute_in(createStmt, built.sql, built.params);
+  execute_in(createStmt, sql, params);
   if (own) {
     try {
       openErrFlg ? connIns.rollback() : connIns.commit();
@@ -391,6 +385,18 @@ void OneSQL::deleteAction(std::string_view table, std::string_view where, const 
     }
   }
   backUpupdFlg = 1;
+}
+
+void OneSQL::deleteAction(std::string_view table, std::string_view where, const rt::ArrayPtr& param) {
+  if (openErrFlg) return;
+  if (!isIdentifier(table)) {
+    Log::logError(kTag, "deleteAction() @ refused table name \"" + std::string(table) + "\"");
+    return;
+  }
+  Built built;
+  built.sql = "DELETE FROM " + std::string(table) + " where " + std::string(where);
+  if (param) built.params = param;
+  runWrite(built.sql, built.params);
 }
 
 void OneSQL::updateAction(std::string_view table, const rt::ObjectPtr& data, std::string_view where, const rt::ArrayPtr& param) {
@@ -413,25 +419,7 @@ void OneSQL::updateAction(std::string_view table, const rt::ObjectPtr& data, std
   if (param) {
     for (const rt::Value& v : param->slots()) built.params->push(v);
   }
-  const bool own = flushFlg != 1;
-  if (own) {
-    try {
-      connIns.begin();
-    } catch (const rt::SqlError& e) {
-      showStatementError(e);
-      backUpupdFlg = 1;
-      return;
-    }
-  }
-  execute_in(createStmt, built.sql, built.params);
-  if (own) {
-    try {
-      openErrFlg ? connIns.rollback() : connIns.commit();
-    } catch (const rt::SqlError& e) {
-      if (!openErrFlg) showStatementError(e);
-    }
-  }
-  backUpupdFlg = 1;
+  runWrite(built.sql, built.params);
 }
 
 void OneSQL::insertAction(std::string_view table, const rt::ObjectPtr& data) {
@@ -455,25 +443,7 @@ void OneSQL::insertAction(std::string_view table, const rt::ObjectPtr& data) {
     values += placeholderFor(value, built);
   }
   built.sql = "INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + values + ")";
-  const bool own = flushFlg != 1;
-  if (own) {
-    try {
-      connIns.begin();
-    } catch (const rt::SqlError& e) {
-      showStatementError(e);
-      backUpupdFlg = 1;
-      return;
-    }
-  }
-  execute_in(createStmt, built.sql, built.params);
-  if (own) {
-    try {
-      openErrFlg ? connIns.rollback() : connIns.commit();
-    } catch (const rt::SqlError& e) {
-      if (!openErrFlg) showStatementError(e);
-    }
-  }
-  backUpupdFlg = 1;
+  runWrite(built.sql, built.params);
 }
 
 // --- the diff flush ---

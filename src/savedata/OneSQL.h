@@ -149,6 +149,7 @@ class OneSQL : public rt::Tracked {
   void copyMasterTables(const rt::ArrayPtr& copyTables);
   void firstRunBackup();
   void showStatementError(const rt::SqlError& error);
+  void runWrite(const std::string& sql, const rt::ArrayPtr& params);
   std::string freeBytesText() const;
   std::string saveDataMessage(int code) const;
   std::string backupDateText() const;

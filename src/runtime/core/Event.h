@@ -49,6 +49,10 @@ class Event {
   bool isPropagationStopped() const { return stopped_; }
   bool isImmediatePropagationStopped() const { return stoppedNow_; }
 
+  // The event's path ends below this ancestor: it is neither captured nor bubbled there or above.
+  // Input that reaches a suspended game's overlays keeps out of the stage's own listeners this way.
+  void keepOutOf(const EventDispatcher* ancestor) { keptOutOf_ = ancestor; }
+
  private:
   friend class EventDispatcher;
   std::string type_;
@@ -60,6 +64,7 @@ class Event {
   EventDispatcher* target_ = nullptr;
   EventDispatcher* currentTarget_ = nullptr;
   EventPhase phase_ = EventPhase::None;
+  const EventDispatcher* keptOutOf_ = nullptr;
 };
 
 }  // namespace rt

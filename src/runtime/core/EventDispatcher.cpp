@@ -131,7 +131,7 @@ bool EventDispatcher::dispatchEvent(Event& event) {
 
   // The ancestors, nearest first, with their lifetimes so that a listener may destroy one.
   std::vector<std::pair<EventDispatcher*, std::weak_ptr<void>>> chain;
-  for (EventDispatcher* p = eventParent(); p; p = p->eventParent()) {
+  for (EventDispatcher* p = eventParent(); p && p != event.keptOutOf_; p = p->eventParent()) {
     chain.emplace_back(p, p->lifeToken());
     if (chain.size() > 10000) break;  // a cycle would be a bug elsewhere; never loop forever
   }

@@ -45,13 +45,24 @@ std::int64_t FrameLoop::nextFrameDueMs() const {
   return static_cast<std::int64_t>(std::ceil(scheduleBase_ + static_cast<double>(scheduleIndex_) * (1000.0 / fps_) - 1e-9));
 }
 
+std::int64_t FrameLoop::nextPausedTickDueMs() const {
+  return static_cast<std::int64_t>(std::ceil(scheduleBase_ + static_cast<double>(scheduleIndex_) * kNominalPeriodMs - 1e-9));
+}
+
+std::int64_t FrameLoop::nextTickDueMs() const { return fps_ > 0 ? nextFrameDueMs() : nextPausedTickDueMs(); }
+
 StepId FrameLoop::addStep(FramePhase phase, std::function<void()> fn, const Tracked* owner) {
-  steps_.push_back({++nextStep_, phase, false, std::move(fn), OwnerRef(owner)});
+  steps_.push_back({++nextStep_, phase, false, false, std::move(fn), OwnerRef(owner)});
   return nextStep_;
 }
 
 StepId FrameLoop::addPoller(std::function<void()> fn, const Tracked* owner) {
-  steps_.push_back({++nextStep_, FramePhase::Input, true, std::move(fn), OwnerRef(owner)});
+  steps_.push_back({++nextStep_, FramePhase::Input, true, false, std::move(fn), OwnerRef(owner)});
+  return nextStep_;
+}
+
+StepId FrameLoop::addPausedStep(FramePhase phase, std::function<void()> fn, const Tracked* owner) {
+  steps_.push_back({++nextStep_, phase, false, true, std::move(fn), OwnerRef(owner)});
   return nextStep_;
 }
 
@@ -62,11 +73,12 @@ void FrameLoop::remove(StepId id) {
   if (running_ == 0) std::erase_if(steps_, [](const Step& s) { return s.removed; });
 }
 
-void FrameLoop::runSteps(bool pollers, FramePhase phase) {
+void FrameLoop::runSteps(bool pollers, FramePhase phase, bool paused) {
   ++running_;
   const std::size_t n = steps_.size();
   for (std::size_t i = 0; i < n && i < steps_.size(); ++i) {
     if (steps_[i].removed || steps_[i].poller != pollers || (!pollers && steps_[i].phase != phase)) continue;
+    if (!pollers && steps_[i].paused != paused) continue;
     if (!steps_[i].owner.alive()) {
       steps_[i].removed = true;
       continue;
@@ -96,19 +108,29 @@ void FrameLoop::runFrame() {
   ++frames_;
 }
 
+void FrameLoop::runPausedTick() {
+  fireDueTimers();
+  poll();
+  runSteps(false, FramePhase::Input, true);
+  runSteps(false, FramePhase::Render, true);
+  ++pausedTicks_;
+}
+
 std::int64_t FrameLoop::pump() {
   fireDueTimers();
-  if (fps_ > 0 && clock_.monotonicMs() >= nextFrameDueMs()) {
-    runFrame();  // it polls as its first step: once per pump is enough
+  if (clock_.monotonicMs() >= nextTickDueMs()) {
+    // Each polls as its first step: once per pump is enough.
+    if (fps_ > 0) runFrame();
+    else runPausedTick();
     ++scheduleIndex_;
     // Far behind (a slow frame, a stop in a debugger): drop the missed frames, never burst.
-    if (fps_ > 0 && clock_.monotonicMs() >= nextFrameDueMs()) rebaseSchedule();
+    if (clock_.monotonicMs() >= nextTickDueMs()) rebaseSchedule();
   } else {
     poll();
   }
   std::int64_t wait = kMaxSleepMs;
   if (auto due = timers_.nextDue()) wait = std::min(wait, *due - clock_.monotonicMs());
-  if (fps_ > 0) wait = std::min(wait, nextFrameDueMs() - clock_.monotonicMs());
+  wait = std::min(wait, nextTickDueMs() - clock_.monotonicMs());
   return std::max<std::int64_t>(wait, 0);
 }
 
@@ -120,7 +142,7 @@ void FrameLoop::advanceTo(std::int64_t target) {
   }
   for (;;) {
     const std::int64_t timerDue = timers_.nextDue().value_or(INT64_MAX);
-    const std::int64_t frameDue = nextFrameDueMs();
+    const std::int64_t frameDue = nextTickDueMs();
     const std::int64_t next = std::min(timerDue, frameDue);
     if (next > target) break;
     clock->advanceTo(next);
@@ -128,7 +150,8 @@ void FrameLoop::advanceTo(std::int64_t target) {
       fireDueTimers();
       poll();
     } else {
-      runFrame();
+      if (fps_ > 0) runFrame();
+      else runPausedTick();
       ++scheduleIndex_;
     }
   }
@@ -141,7 +164,8 @@ void FrameLoop::advanceBy(std::int64_t ms) { advanceTo(clock_.monotonicMs() + st
 
 bool FrameLoop::stepFrame() {
   if (fps_ <= 0) {
-    advanceBy(static_cast<std::int64_t>(std::ceil(kNominalPeriodMs)));
+    const std::uint64_t before = pausedTicks_;
+    while (pausedTicks_ == before && fps_ <= 0) advanceTo(nextPausedTickDueMs());
     return false;
   }
   const std::uint64_t before = frames_;

@@ -11,6 +11,12 @@
 //   5. Render: the display list is drawn.
 // So a handler that asks a clip to play sees the clip's new frame in the next tick's step 3, and a
 // 1 ms timer set during a frame fires before the next frame's input.
+//
+// At frame rate 0 (the game suspended) no frame runs and the frame count stands still, but a
+// paused tick comes at the nominal 24 fps: due timers and pollers, then the paused steps of the
+// Input phase, then those of the Render phase. No Timeline step and no enterFrame: that is how
+// something shown above the suspended game (a simulated video advert) still takes presses and is
+// drawn.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +43,8 @@ class FrameLoop {
 
   StepId addStep(FramePhase phase, std::function<void()> fn, const Tracked* owner = nullptr);
   StepId addPoller(std::function<void()> fn, const Tracked* owner = nullptr);
+  // A step of the paused ticks (Input or Render phase); it does not run in frames.
+  StepId addPausedStep(FramePhase phase, std::function<void()> fn, const Tracked* owner = nullptr);
   void remove(StepId id);
 
   // Real time: fires due timers, polls, and runs one frame if one is due. Answers how many ms the
@@ -49,13 +57,16 @@ class FrameLoop {
   // frames in time order as they come due.
   void advanceBy(std::int64_t ms);
   void advanceTo(std::int64_t monoMs);
-  // Moves time to the next frame and runs it. At frame rate 0 it moves one nominal 24 fps period,
-  // running timers and pollers only, and answers false.
+  // Moves time to the next frame and runs it. At frame rate 0 it moves to the next paused tick,
+  // running timers, pollers and that tick, and answers false.
   bool stepFrame();
 
   std::uint64_t frameCount() const { return frames_; }
   // Monotonic ms at which the next frame is due (only meaningful at a rate above 0).
   std::int64_t nextFrameDueMs() const;
+  // Paused ticks run so far, and when the next is due (only meaningful at rate 0).
+  std::uint64_t pausedTickCount() const { return pausedTicks_; }
+  std::int64_t nextPausedTickDueMs() const;
 
   static constexpr std::int64_t kMaxSleepMs = 5;
 
@@ -64,13 +75,17 @@ class FrameLoop {
     StepId id;
     FramePhase phase;
     bool poller;
+    bool paused;
     std::function<void()> fn;
     OwnerRef owner;
     bool removed = false;
   };
   void fireDueTimers();
   void poll();
-  void runSteps(bool pollers, FramePhase phase);
+  void runSteps(bool pollers, FramePhase phase, bool paused = false);
+  void runPausedTick();
+  // When the next frame (or, at rate 0, the next paused tick) is due.
+  std::int64_t nextTickDueMs() const;
   void rebaseSchedule();
 
   Clock& clock_;
@@ -79,6 +94,7 @@ class FrameLoop {
   double scheduleBase_ = 0;     // ms of frame 0 of the current schedule
   std::uint64_t scheduleIndex_ = 1;  // the next frame is scheduleBase_ + index * period
   std::uint64_t frames_ = 0;
+  std::uint64_t pausedTicks_ = 0;
   std::vector<Step> steps_;
   StepId nextStep_ = 0;
   int running_ = 0;

@@ -76,9 +76,10 @@ bool inChain(const std::vector<std::shared_ptr<DisplayObject>>& chain, const Dis
 
 }  // namespace
 
-DisplayObject* InputRouter::pick(const DisplayObjectContainer& root, Point stagePos) {
+DisplayObject* InputRouter::pick(const DisplayObjectContainer& root, Point stagePos, const DisplayObject* skip) {
   const auto children = root.children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (it->get() == skip) continue;
     const Picked r = pickObject(**it, root.concatenatedMatrix(), stagePos);
     if (r.target) return r.target;
     if (r.content) return nullptr;  // a bare shape on the root: the root itself takes it
@@ -146,7 +147,13 @@ void InputRouter::clear() {
 void InputRouter::deliverQueued() {
   std::deque<Raw> batch;
   batch.swap(queue_);
-  for (const auto& r : batch) deliver(r);
+  for (const auto& r : batch) deliver(r, false);
+}
+
+void InputRouter::deliverQueuedSuspended() {
+  std::deque<Raw> batch;
+  batch.swap(queue_);
+  for (const auto& r : batch) deliver(r, true);
 }
 
 std::shared_ptr<DisplayObject> InputRouter::targetAt(Point p) {
@@ -187,24 +194,37 @@ void InputRouter::updateOver(const std::shared_ptr<DisplayObject>& target) {
   }
 }
 
-void InputRouter::deliver(const Raw& r) {
+void InputRouter::deliver(const Raw& r, bool suspended) {
   if (r.kind == Raw::Kind::Text || r.kind == Raw::Kind::Backspace) {
-    type(r);
+    if (!suspended) type(r);  // the focused field is the game's
     return;
   }
   if (r.kind == Raw::Kind::Leave) {
+    if (suspended) return;
     updateOver(nullptr);
     Event leave{std::string(events::MOUSE_LEAVE)};
     stage_.dispatchEvent(leave);
     return;
   }
+  // Suspended, only an overlay outside the document root takes input, and nothing reaches the
+  // stage's own listeners.
+  std::shared_ptr<DisplayObject> target;
+  if (!suspended) {
+    target = targetAt(r.pos);
+  } else if (DisplayObject* t = pick(stage_, r.pos, stage_.documentRoot())) {
+    target = t->self();
+  }
+  const auto send = [&](Event&& e) {
+    if (!target) return;
+    if (suspended) e.keepOutOf(&stage_);
+    target->dispatchEvent(e);
+  };
+
   if (r.kind == Raw::Kind::Hover) {
     if (primaryId_ >= 0) return;  // a hover while a finger is down means nothing
     pointer_ = r.pos;
-    auto target = targetAt(r.pos);
-    updateOver(target);
-    PointerEvent move(std::string(events::MOUSE_MOVE), target, r.pos, false);
-    target->dispatchEvent(move);
+    if (!suspended) updateOver(target);
+    send(PointerEvent(std::string(events::MOUSE_MOVE), target, r.pos, false));
     return;
   }
 
@@ -217,17 +237,15 @@ void InputRouter::deliver(const Raw& r) {
   const bool primary = r.id == primaryId_;
   touches_[r.id] = r.pos;
 
-  auto target = targetAt(r.pos);
   if (primary) {
     pointer_ = r.pos;
-    updateOver(target);
+    if (!suspended) updateOver(target);
   }
   if (stage_.touchPointInput()) {
     const std::string_view type = r.phase == Phase::Down ? events::TOUCH_BEGIN
                                   : r.phase == Phase::Move ? events::TOUCH_MOVE
                                                            : events::TOUCH_END;
-    TouchEvent t(std::string(type), target, r.pos, r.id, primary);
-    target->dispatchEvent(t);
+    send(TouchEvent(std::string(type), target, r.pos, r.id, primary));
   }
   if (r.phase == Phase::Up) {
     touches_.erase(r.id);
@@ -236,29 +254,23 @@ void InputRouter::deliver(const Raw& r) {
   if (!primary) return;
 
   switch (r.phase) {
-    case Phase::Down: {
+    case Phase::Down:
       pressTarget_ = target;
-      auto* field = dynamic_cast<TextField*>(target.get());
-      setFocus(field && field->isInput() ? field : nullptr);
-      PointerEvent e(std::string(events::MOUSE_DOWN), target, r.pos, true);
-      target->dispatchEvent(e);
+      if (!suspended) {
+        auto* field = dynamic_cast<TextField*>(target.get());
+        setFocus(field && field->isInput() ? field : nullptr);
+      }
+      send(PointerEvent(std::string(events::MOUSE_DOWN), target, r.pos, true));
       break;
-    }
-    case Phase::Move: {
-      PointerEvent e(std::string(events::MOUSE_MOVE), target, r.pos, true);
-      target->dispatchEvent(e);
+    case Phase::Move:
+      send(PointerEvent(std::string(events::MOUSE_MOVE), target, r.pos, true));
       break;
-    }
     case Phase::Up: {
       primaryId_ = -1;
       auto pressed = pressTarget_.lock();
       pressTarget_.reset();
-      PointerEvent e(std::string(events::MOUSE_UP), target, r.pos, false);
-      target->dispatchEvent(e);
-      if (pressed && pressed == target) {
-        PointerEvent click(std::string(events::CLICK), target, r.pos, false);
-        target->dispatchEvent(click);
-      }
+      send(PointerEvent(std::string(events::MOUSE_UP), target, r.pos, false));
+      if (pressed && pressed == target) send(PointerEvent(std::string(events::CLICK), target, r.pos, false));
       break;
     }
   }

@@ -65,6 +65,11 @@ class InputRouter {
 
   // The Input phase: delivers everything queued (input queued by handlers waits for next tick).
   void deliverQueued();
+  // The same while the game is suspended: input reaches only what lies on the stage outside the
+  // document root (the overlays above it), never the stage's own listeners, and no over or out
+  // notices are sent. Input that finds no such object is dropped, as a suspended phone app gets
+  // none.
+  void deliverQueuedSuspended();
 
   Point pointer() const { return pointer_; }
   bool pointerDown() const { return primaryId_ >= 0; }
@@ -74,8 +79,9 @@ class InputRouter {
   TextField* focus() const;
   void setFocus(TextField* field);
 
-  // The interactive object that would take input at a stage position (null: only the stage).
-  static DisplayObject* pick(const DisplayObjectContainer& root, Point stagePos);
+  // The interactive object that would take input at a stage position (null: only the stage),
+  // leaving out the child `skip` of root and everything in it.
+  static DisplayObject* pick(const DisplayObjectContainer& root, Point stagePos, const DisplayObject* skip = nullptr);
 
  private:
   struct Raw {
@@ -87,7 +93,7 @@ class InputRouter {
     std::string text = {};
   };
   void type(const Raw& r);
-  void deliver(const Raw& r);
+  void deliver(const Raw& r, bool suspended);
   std::shared_ptr<DisplayObject> targetAt(Point p);
   void updateOver(const std::shared_ptr<DisplayObject>& target);
 

@@ -29,6 +29,23 @@ Stage::Stage() : input_(*this) {
   timelineStep_ = loop.addStep(FramePhase::Timeline, [] { MovieClip::advanceAll(); }, this);
   // Before any drawing step (the renderer's comes later): clips made by enterFrame handlers.
   entryStep_ = loop.addStep(FramePhase::Render, [] { MovieClip::enterPending(); }, this);
+  // Suspended: input reaches only the overlays above the game.
+  pausedInputStep_ = loop.addPausedStep(FramePhase::Input, [this] { input_.deliverQueuedSuspended(); }, this);
+}
+
+bool Stage::overlayShown() const {
+  const DisplayObject* root = documentRoot();
+  bool above = root == nullptr;
+  for (const auto& child : children_) {
+    if (child.get() == root) {
+      above = true;
+      continue;
+    }
+    if (!above || !child->visible()) continue;
+    const auto* c = dynamic_cast<const DisplayObjectContainer*>(child.get());
+    if (!c || c->numChildren() > 0 || (c->graphics() && !c->graphics()->empty())) return true;
+  }
+  return false;
 }
 
 Stage::~Stage() = default;

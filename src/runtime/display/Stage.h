@@ -47,6 +47,9 @@ class Stage : public DisplayObjectContainer {
     return root;
   }
   DisplayObject* documentRoot() const { return root_.lock().get(); }
+  // Something visible lies on the stage above the document root (an overlay with content). While
+  // the game is suspended such an overlay still takes input and is drawn (see FrameLoop).
+  bool overlayShown() const;
 
   // --- screen ---
   // The screen (window) size in device pixels; 640 x 1120 until a backend sets it.
@@ -104,6 +107,7 @@ class Stage : public DisplayObjectContainer {
   StepId inputStep_ = 0;
   StepId timelineStep_ = 0;
   StepId entryStep_ = 0;
+  StepId pausedInputStep_ = 0;
 };
 
 }  // namespace rt

@@ -11,7 +11,9 @@
 namespace rt {
 
 HeadlessRunner::HeadlessRunner(Stage& stage, Settings settings)
-    : stage_(stage), settings_(std::move(settings)), lifecycle_(stage), feed_(stage, lifecycle_) {}
+    : stage_(stage), settings_(std::move(settings)), lifecycle_(stage), feed_(stage, lifecycle_) {
+  feed_.setScreenshotSaver([](Stage& s, const std::string& file) { return FrameShot::save(s, file); });
+}
 
 int HeadlessRunner::run() {
   FrameLoop& loop = Runtime::get().loop();
@@ -45,7 +47,7 @@ int HeadlessRunner::run() {
   if (!settings_.screenshotAtEnd.empty() && !FrameShot::save(stage_, settings_.screenshotAtEnd)) failed = true;
   // Whatever the app saves when it is put away happens before the process ends.
   lifecycle_.close();
-  return failed ? 1 : 0;
+  return failed || feed_.screenshotFailed() ? 1 : 0;
 }
 
 void HeadlessRunner::settleTransfers() {

@@ -33,6 +33,9 @@ void InputFeed::deliver(const ScriptedInput& e) {
     case Kind::Close: lifecycle_.close(); break;
     case Kind::Type: in.queueText(e.text); break;
     case Kind::Backspace: in.queueBackspace(); break;
+    case Kind::Screenshot:
+      if (!saver_ || !saver_(stage_, e.file)) screenshotFailed_ = true;
+      break;
   }
 }
 

@@ -71,6 +71,13 @@ bool parseLine(const std::string& line, ScriptedInput& e) {
       e.text += static_cast<char>(c);
     }
     e.kind = Kind::Type;
+  } else if (what == "screenshot") {
+    e.kind = Kind::Screenshot;
+    std::getline(in >> std::ws, e.file);
+    while (!e.file.empty() && (e.file.back() == ' ' || e.file.back() == '\t' || e.file.back() == '\r')) {
+      e.file.pop_back();
+    }
+    return !e.file.empty();
   } else {
     return false;
   }
@@ -158,6 +165,7 @@ std::string InputScript::format(const ScriptedInput& e) {
     case Kind::Type: return f + "type " + quoted(e.text);
     case Kind::Backspace: return f + "key backspace";
     case Kind::Close: return f + "close";
+    case Kind::Screenshot: return f + "screenshot " + e.file;
   }
   return f;
 }

@@ -16,9 +16,12 @@
 //   40 focus lost
 //   41 focus gained
 //   60 close                     the window was closed
+//   61 screenshot shots/a.png    the stage as it stands, written as a PNG (the rest of the line)
 //
 // Frames are counted from 1 (the first frame the loop runs). Lines are sorted by frame; lines of
-// one frame keep their order.
+// one frame keep their order. While the game is suspended (frame rate 0) no frame runs: the lines
+// numbered with the frame that comes next are delivered then, and reach only what is shown above
+// the game (a simulated video advert); a screenshot line writes the stage paused or not.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +35,7 @@ struct ScriptedInput {
   enum class Kind {
     PointerDown, PointerMove, PointerUp,
     TouchDown, TouchMove, TouchUp,
-    PointerLeave, FocusLost, FocusGained, Close, Type, Backspace
+    PointerLeave, FocusLost, FocusGained, Close, Type, Backspace, Screenshot
   };
   std::uint64_t frame = 1;
   Kind kind = Kind::PointerDown;
@@ -43,6 +46,7 @@ struct ScriptedInput {
   // primary touch, so it cannot press or click what lies under it.
   bool madeUp = false;
   std::string text = {};  // what a Type line typed
+  std::string file = {};  // of a screenshot
   bool operator==(const ScriptedInput&) const = default;
 };
 

@@ -7,16 +7,20 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Trace.h"
 #include "runtime/display/Stage.h"
+#include "runtime/render/FrameShot.h"
 #include "runtime/render/PngCodec.h"
 #include "runtime/render/Renderer.h"
 
 namespace rt {
 
 DesktopRunner::DesktopRunner(Stage& stage, Settings settings)
-    : stage_(stage), settings_(std::move(settings)), lifecycle_(stage), feed_(stage, lifecycle_) {}
+    : stage_(stage), settings_(std::move(settings)), lifecycle_(stage), feed_(stage, lifecycle_) {
+  feed_.setScreenshotSaver([](Stage& s, const std::string& file) { return FrameShot::save(s, file); });
+}
 
 DesktopRunner::~DesktopRunner() {
   if (renderStep_ != 0) Runtime::get().loop().remove(renderStep_);
+  if (pausedRenderStep_ != 0) Runtime::get().loop().remove(pausedRenderStep_);
 }
 
 bool DesktopRunner::open(std::string& error) {
@@ -31,7 +35,11 @@ bool DesktopRunner::open(std::string& error) {
     }
     record_ << "# input recorded by kumipa2: frame, what, then design units\n";
   }
-  renderStep_ = Runtime::get().loop().addStep(FramePhase::Render, [this] { renderFrame(); });
+  renderStep_ = Runtime::get().loop().addStep(FramePhase::Render, [this] { renderFrame(false); });
+  // Suspended, the window still shows what lies above the game (a simulated video advert).
+  pausedRenderStep_ = Runtime::get().loop().addPausedStep(FramePhase::Render, [this] {
+    if (stage_.overlayShown()) renderFrame(true);
+  });
   return true;
 }
 
@@ -145,12 +153,13 @@ void DesktopRunner::handleEvents() {
   }
 }
 
-void DesktopRunner::renderFrame() {
+void DesktopRunner::renderFrame(bool paused) {
   const double scale = window_->renderScale(stage_);
   const int w = Renderer::frameWidth(stage_, scale), h = Renderer::frameHeight(stage_, scale);
   if (!frame_ || frame_->width() != w || frame_->height() != h) frame_ = std::make_unique<BitmapData>(w, h, false, 0);
   Renderer::get().renderStage(stage_, *frame_, scale);
   window_->present(stage_, *frame_);
+  if (paused) return;
   const std::uint64_t n = Runtime::get().loop().frameCount();
   for (const auto& shot : settings_.screenshotsAt) {
     if (shot.frame == n && !PngCodec::save(*frame_, shot.file)) saveFailed_ = true;
@@ -174,7 +183,7 @@ int DesktopRunner::run() {
     saveFailed_ = true;
   }
   if (record_.is_open()) record_.close();
-  return saveFailed_ ? 1 : 0;
+  return saveFailed_ || feed_.screenshotFailed() ? 1 : 0;
 }
 
 }  // namespace rt

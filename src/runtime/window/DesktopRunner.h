@@ -51,7 +51,8 @@ class DesktopRunner {
  private:
   void handleEvents();
   void give(const std::vector<ScriptedInput>& events);
-  void renderFrame();
+  // Draws and shows the stage; a frame (not a paused tick) also takes its screenshots.
+  void renderFrame(bool paused);
 
   Stage& stage_;
   Settings settings_;
@@ -63,6 +64,7 @@ class DesktopRunner {
   std::ofstream record_;
   std::size_t scriptAt_ = 0;
   StepId renderStep_ = 0;
+  StepId pausedRenderStep_ = 0;
   std::uint64_t pinchFrame_ = 0;
   bool saveFailed_ = false;
   std::function<void(std::uint64_t)> hook_;

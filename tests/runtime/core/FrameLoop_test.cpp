@@ -73,6 +73,36 @@ TEST_F(FrameLoopTest, AtRateZeroNoFrameRunsButTimersAndPollersDo) {
   EXPECT_EQ(getTimer() - t0, 42);
 }
 
+// Suspended, what lies above the game still takes input and is drawn: paused ticks at the nominal
+// 24 fps run the paused steps, and nothing of a frame.
+TEST_F(FrameLoopTest, AtRateZeroPausedTicksRunOnlyThePausedSteps) {
+  std::string order;
+  EventDispatcher clip;
+  clip.addEventListener(events::ENTER_FRAME, [&](Event&) { order += "E"; });
+  loop().addStep(FramePhase::Input, [&] { order += "I"; });
+  loop().addStep(FramePhase::Timeline, [&] { order += "T"; });
+  loop().addPausedStep(FramePhase::Render, [&] { order += "r"; });
+  loop().addPausedStep(FramePhase::Input, [&] { order += "i"; });
+  loop().stepFrame();
+  EXPECT_EQ(order, "ITE") << "paused steps do not run in frames";
+  order.clear();
+  const auto frames = loop().frameCount();
+  loop().setFrameRate(0);
+  const auto t0 = getTimer();
+  EXPECT_FALSE(loop().stepFrame());
+  EXPECT_EQ(order, "ir");
+  EXPECT_EQ(getTimer() - t0, 42);
+  order.clear();
+  loop().advanceBy(1000 - 42);
+  EXPECT_EQ(order.size(), 2u * 23) << "24 paused ticks in a second";
+  EXPECT_EQ(loop().pausedTickCount(), 24u);
+  EXPECT_EQ(loop().frameCount(), frames) << "the frame count stands still";
+  loop().setFrameRate(24);
+  order.clear();
+  loop().stepFrame();
+  EXPECT_EQ(order, "ITE");
+}
+
 // A pump that runs a frame does the frame's timers and pollers once, not once more before it: a
 // network poller must not drive its transfers twice per frame.
 TEST_F(FrameLoopTest, APumpThatRunsAFramePollsOnce) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/Runtime.h"
 #include "runtime/display/InputRouter.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
@@ -349,6 +350,43 @@ TEST(PointerEvents, AnEventHeldPastItsDispatchKeepsItsTargetAndCanMoveItsLocalPo
   EXPECT_EQ(kept->targetObject()->name(), "target");
   kept->setLocalPosition(5, 5);
   EXPECT_DOUBLE_EQ(kept->stageX(), 105);  // off the list now: only its own placement counts
+}
+
+}  // namespace
+
+namespace {
+
+// Suspended (frame rate 0), input reaches only what is shown above the game: never the game, nor
+// the stage's own listeners.
+TEST(SuspendedInput, OnlyTheOverlaysAboveTheDocumentRootTakeInput) {
+  TestStage h;
+  auto root = h.start<Sprite>();
+  auto gameButton = box(*root, "gameButton", 0, 0, 640, 1120);
+  auto layer = std::make_shared<Sprite>();
+  layer->setMouseEnabled(false);
+  h.stage().addChild(layer);
+  EXPECT_FALSE(h.stage().overlayShown()) << "an empty layer shows nothing";
+  auto video = box(*layer, "video", 100, 100, 200, 200);
+  EXPECT_TRUE(h.stage().overlayShown());
+
+  std::vector<std::string> heard;
+  for (auto type : {events::MOUSE_DOWN, events::MOUSE_UP, events::CLICK, events::MOUSE_OVER}) {
+    gameButton->addEventListener(type, [&heard, type](Event&) { heard.push_back("game " + std::string(type)); });
+    video->addEventListener(type, [&heard, type](Event&) { heard.push_back("video " + std::string(type)); });
+    h.stage().addEventListener(type, [&heard, type](Event&) { heard.push_back("stage " + std::string(type)); });
+  }
+  Runtime::get().loop().setFrameRate(0);
+  h.tap({150, 150});
+  EXPECT_EQ(heard, (std::vector<std::string>{"video mouseDown", "video mouseUp", "video click"}));
+  heard.clear();
+  h.tap({500, 900});  // the game's button beneath, outside the overlay
+  EXPECT_TRUE(heard.empty()) << "dropped";
+
+  Runtime::get().loop().setFrameRate(24);
+  h.tap({500, 900});
+  EXPECT_EQ(heard, (std::vector<std::string>{"game mouseOver", "stage mouseOver", "game mouseDown", "stage mouseDown",
+                                             "game mouseUp", "stage mouseUp", "game click", "stage click"}))
+      << "running again, nothing held back from the suspension";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "runtime/core/Runtime.h"
 #include "runtime/display/PointerEvent.h"
 #include "runtime/display/Sprite.h"
@@ -107,4 +109,52 @@ TEST(HeadlessRunner, ASuspendedAppStillGetsItsResume) {
   HeadlessRunner runner(Stage::get(), s);
   runner.run();
   EXPECT_EQ(Runtime::get().loop().frameCount(), 6u);
+}
+
+// A suspended app with something shown above it (a simulated video): the lines of the frame that
+// comes next reach the overlay, and a screenshot line writes the stage as it stands.
+TEST(HeadlessRunner, WhileSuspendedTheNextFramesLinesReachTheOverlayAndScreenshotsAreWritten) {
+  Fixture f;
+  Stage& stage = Stage::get();
+  auto overlay = std::make_shared<Sprite>();
+  overlay->graphics()->beginFill(0xDDDDDD);
+  overlay->graphics()->drawRect(0, 0, 640, 1120);
+  auto closeButton = std::make_shared<Sprite>();
+  closeButton->graphics()->beginFill(0x555555);
+  closeButton->graphics()->drawRect(270, 610, 100, 50);
+  overlay->addChild(closeButton);
+  // The overlay goes up in frame 1 and the game stops; its button ends the pause.
+  int pressed = 0;
+  closeButton->addEventListener(events::MOUSE_DOWN, [&](Event&) {
+    ++pressed;
+    stage.removeChild(overlay.get());
+    Runtime::get().loop().setFrameRate(24);
+  });
+  Runtime::get().loop().addStep(FramePhase::Render, [&] {
+    if (Runtime::get().loop().frameCount() == 0) {
+      stage.addChild(overlay);
+      Runtime::get().loop().setFrameRate(0);
+    }
+  });
+  const auto dir = std::filesystem::temp_directory_path() / ("kp-paused-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  HeadlessRunner::Settings s;
+  s.frames = 4;
+  s.script = script("2 screenshot " + (dir / "paused.png").string() + "\n" +
+                    "2 pointer down 150 150\n"  // the game's button beneath: nothing
+                    "2 pointer up 150 150\n"
+                    "2 pointer down 320 635\n"
+                    "2 pointer up 320 635\n"
+                    "4 screenshot " + (dir / "running.png").string() + "\n");
+  HeadlessRunner runner(stage, s);
+  EXPECT_EQ(runner.run(), 0);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"deactivate", "exiting"})) << "the game's button heard nothing";
+  EXPECT_EQ(Runtime::get().loop().frameCount(), 4u);
+  auto paused = PngCodec::load((dir / "paused.png").string());
+  auto running = PngCodec::load((dir / "running.png").string());
+  ASSERT_TRUE(paused && running);
+  EXPECT_EQ(paused->getPixel(10, 10), 0xDDDDDDu) << "the overlay, as it stood while paused";
+  EXPECT_NE(running->getPixel(10, 10), 0xDDDDDDu);
+  std::filesystem::remove_all(dir);
 }

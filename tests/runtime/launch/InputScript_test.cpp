@@ -23,6 +23,9 @@ TEST(InputScript, EveryKindRoundTrips) {
       {13, Kind::Type, 0, 0, 0, false, "  AbCd \"#\\ 12 "},  {13, Kind::Type, 0, 0, 0, false, "引き継ぎ"},
       {14, Kind::Backspace, 0, 0, 0},
   };
+  ScriptedInput shot{15, Kind::Screenshot, 0, 0, 0};
+  shot.file = "shots/video paused.png";
+  events.push_back(shot);
   std::ostringstream text;
   for (const auto& e : events) text << InputScript::format(e) << "\n";
   std::istringstream in(text.str());
