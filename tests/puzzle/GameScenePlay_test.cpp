@@ -19,7 +19,11 @@ namespace {
 
 class GameScenePlay : public ::testing::Test {
  protected:
-  void SetUp() override { game.toSelect(); }
+  // The title's own sounds on the way in are not the puzzle's.
+  void SetUp() override {
+    game.toSelect();
+    sounds.clear();
+  }
   int plays(const char* sound) const { return static_cast<int>(sounds.of(rt::SoundLog::Kind::Play, sound).size()); }
   std::string counter(GameScene& scene) const { return scene.child<rt::TextField>("nokori_txt")->text(); }
   bool signShown(GameScene& scene) const { return scene.getChildByName("nukasi_mc")->visible(); }
