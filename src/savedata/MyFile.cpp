@@ -5,28 +5,7 @@
 
 #include "framework/quillkit/Log.h"
 #include "runtime/platform/FileError.h"
-#include "savedata/ReplaceFile.h"
-
-namespace {
-
-// Runs `step` on the stream opened on `file`, then closes it. When the step fails, its own error
-// is the one raised: a second error from closing is dropped.
-template <class Step>
-void withOpenStream(rt::FileStream& stream, const rt::File& file, rt::FileMode mode, Step step) {
-  stream.open(file, mode);
-  try {
-    step(stream);
-  } catch (...) {
-    try {
-      stream.close();
-    } catch (const rt::FileError&) {
-    }
-    throw;
-  }
-  stream.close();
-}
-
-}  // namespace
+#include "runtime/platform/ReplaceFile.h"
 
 MyFile::MyFile(std::string_view fileName) : name_(fileName) {
   try {
@@ -45,18 +24,18 @@ bool MyFile::usable(std::string_view operation) const {
 
 void MyFile::write_new(const rt::Value& obj) {
   if (!usable("write_new")) return;
-  replaceFile(stream, *fileUrl_, [&](rt::FileStream& s) { s.writeObject(obj); });
+  rt::replaceFile(stream, *fileUrl_, [&](rt::FileStream& s) { s.writeObject(obj); });
 }
 
 void MyFile::write_append(const rt::Value& obj) {
   if (!usable("write_append")) return;
-  withOpenStream(stream, *fileUrl_, rt::FileMode::Append, [&](rt::FileStream& s) { s.writeObject(obj); });
+  rt::withOpenStream(stream, *fileUrl_, rt::FileMode::Append, [&](rt::FileStream& s) { s.writeObject(obj); });
 }
 
 std::optional<rt::Value> MyFile::read() {
   if (!fileUrl_ || !fileUrl_->exists()) return std::nullopt;
   rt::Value v;
-  withOpenStream(stream, *fileUrl_, rt::FileMode::Read, [&](rt::FileStream& s) { v = s.readObject(); });
+  rt::withOpenStream(stream, *fileUrl_, rt::FileMode::Read, [&](rt::FileStream& s) { v = s.readObject(); });
   return v;
 }
 

@@ -2,7 +2,6 @@
 
 #include <unordered_map>
 
-#include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -18,7 +17,7 @@
 #include "runtime/platform/FileStream.h"
 #include "runtime/platform/SharedObject.h"
 #include "savedata/MfoAlertDialog.h"
-#include "savedata/ReplaceFile.h"
+#include "runtime/platform/ReplaceFile.h"
 
 std::map<std::string, std::shared_ptr<MyFileObject>, std::less<>> MyFileObject::instances;
 std::unique_ptr<rt::FileStream> MyFileObject::STREAM;
@@ -177,7 +176,7 @@ void MyFileObject::load() {
     return;
   }
   // A leftover of a primary write that a crash cut short; the primary itself is intact.
-  deleteQuietly(replacementFileOf(primaryFile()));
+  deleteQuietly(rt::replacementFileOf(primaryFile()));
   if (masterFile().exists()) {
     loadWithMarker();
   } else {
@@ -342,7 +341,7 @@ bool MyFileObject::initialize() {
   primErrorFlg = 0;
   const rt::File prim = primaryFile();
   try {
-    replaceFile(*STREAM, prim, [&](rt::FileStream& s) { s.writeObject(rt::Value(prim_data)); });
+    rt::replaceFile(*STREAM, prim, [&](rt::FileStream& s) { s.writeObject(rt::Value(prim_data)); });
   } catch (const rt::FileError& e) {
     if (e.kind() == rt::FileErrorKind::Close) {
       LESS_MEMORY_FLG = true;
@@ -490,7 +489,7 @@ bool MyFileObject::writePrimary() {
   const rt::File file = primaryFile();
   if (file.exists()) measureSpace();
   try {
-    replaceFile(*STREAM, file, [&](rt::FileStream& s) { s.writeObject(rt::Value(data)); });
+    rt::replaceFile(*STREAM, file, [&](rt::FileStream& s) { s.writeObject(rt::Value(data)); });
   } catch (const rt::FileError& e) {
     if (e.kind() == rt::FileErrorKind::Close) LESS_MEMORY_FLG = true;
     return false;

@@ -11,6 +11,7 @@
 #include "runtime/core/Trace.h"
 #include "runtime/platform/Amf3Truncation.h"
 #include "runtime/platform/FileError.h"
+#include "runtime/platform/ReplaceFile.h"
 
 namespace rt {
 
@@ -66,7 +67,7 @@ void FileStream::close() {
   int err = 0;
   // A written file is made durable before it counts as closed: a full or failing disk often
   // reports only here.
-  if (mode_ != FileMode::Read && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
+  if (mode_ != FileMode::Read) err = syncDescriptor(fd);
   if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
   if (err) fail(FileErrorKind::Close, "cannot close", name_, err);
 }

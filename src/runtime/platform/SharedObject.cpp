@@ -1,6 +1,5 @@
 #include "runtime/platform/SharedObject.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "runtime/core/Trace.h"
 #include "runtime/platform/FileError.h"
 #include "runtime/platform/FileStream.h"
+#include "runtime/platform/ReplaceFile.h"
 
 namespace rt {
 
@@ -41,28 +41,6 @@ bool validName(std::string_view name) {
 }
 
 void log(const std::string& text) { trace("[runtime] <ERROR> shared object @ " + text); }
-
-// write(2) the whole buffer; false with errno set on failure.
-bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool syncFolder(const std::filesystem::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-  ::close(fd);
-  return ok;
-}
 
 }  // namespace
 
@@ -153,26 +131,11 @@ FlushStatus SharedObject::flush() {
   const auto dir = file_.path().parent_path();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  const std::string temp = file_.nativePath() + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    log("cannot write " + temp + ": " + std::strerror(errno));
-    return FlushStatus::Failed;
-  }
-  const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  const int err = errno;
-  if (::close(fd) != 0 || !written) {
-    log("cannot write " + temp + ": " + std::strerror(written ? errno : err));
-    ::unlink(temp.c_str());
-    return FlushStatus::Failed;
-  }
-  if (std::rename(temp.c_str(), file_.nativePath().c_str()) != 0) {
-    log("cannot replace " + file_.nativePath() + ": " + std::strerror(errno));
-    ::unlink(temp.c_str());
-    return FlushStatus::Failed;
-  }
-  if (!syncFolder(dir)) {
-    log("cannot sync " + dir.string() + ": " + std::strerror(errno));
+  try {
+    FileStream stream;
+    replaceFile(stream, file_, [&](FileStream& s) { s.writeBytes(bytes); });
+  } catch (const FileError& e) {
+    log(e.what());
     return FlushStatus::Failed;
   }
   return FlushStatus::Written;
