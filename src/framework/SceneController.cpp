@@ -112,7 +112,7 @@ IFScene* SceneController::getParentScene(const rt::DisplayObject* obj) const {
 // --- starting a change ---
 
 void SceneController::toScene(const SceneClass* sceneClass, rt::Value) {
-  changeDiv = 0;
+  changeDiv = ChangeDiv::Plain;
   if (targetScene) {
     beforeScene = targetScene;
     beforeClass = targetClass;
@@ -128,7 +128,7 @@ void SceneController::toScene(const SceneClass* sceneClass, rt::Value) {
 
 void SceneController::addScene(const SceneClass* sceneClass, rt::Value) {
   if (taikiScene2) throw std::runtime_error("★ERROR:addSceneは二回まで！！！");
-  changeDiv = 1;
+  changeDiv = ChangeDiv::IntoHold;
   if (taikiScene) {
     taikiScene2 = std::exchange(taikiScene, nullptr);
     taikiClass2 = std::exchange(taikiClass, nullptr);
@@ -148,7 +148,7 @@ void SceneController::addScene(const SceneClass* sceneClass, rt::Value) {
 void SceneController::toTaikiFukki(rt::Value) {
   // Only from a live scene back to a held one.
   if (!targetScene || !taikiScene) return;
-  changeDiv = 2;
+  changeDiv = ChangeDiv::BackFromHold;
   beforeScene = targetScene;
   beforeClass = targetClass;
   beforeScene->_remove();
@@ -160,7 +160,7 @@ void SceneController::toTaikiFukki(rt::Value) {
 
 void SceneController::toTaikiAndTaikiFukki(rt::Value) {
   if (!targetScene || !taikiScene2) return;
-  changeDiv = 2;
+  changeDiv = ChangeDiv::BackFromHold;
   beforeScene = targetScene;
   beforeClass = targetClass;
   beforeScene->_remove();
@@ -194,10 +194,10 @@ void SceneController::commonStart() {
   if (chudanAt_ >= 0) chudanAt_ = now;
   swapped_ = false;
   // A restarted change decides its interstitial afresh.
-  inter_hairu_flg = 0;
+  inter_hairu_flg = InterHairu::Idle;
   inter_hairu_cnt = 0;
   if (driver_ == 0) driver_ = addEventListener(rt::events::ENTER_FRAME, [this](rt::Event&) { fpsCheck(); }, 0, this);
-  fps_ok_flg = 0;
+  fps_ok_flg = false;
 
   if (showInterFlg) loading->changeToPreInter();
   else loading->changeToLoading();
@@ -233,13 +233,13 @@ void SceneController::fpsCheck() {
     return;
   }
   if (showInterFlg) {
-    if (inter_hairu_flg == 0) {
-      inter_hairu_flg = 2;
+    if (inter_hairu_flg == InterHairu::Idle) {
+      inter_hairu_flg = InterHairu::ShowingCover;
       inter_hairu_cnt = 0;
       return;
     }
-    if (inter_hairu_flg == 2) {
-      if (++inter_hairu_cnt >= main->fps / 2.5) inter_hairu_flg = 3;
+    if (inter_hairu_flg == InterHairu::ShowingCover) {
+      if (++inter_hairu_cnt >= main->fps / 2.5) inter_hairu_flg = InterHairu::Due;
       return;
     }
     if (cm_disp_checkFlg) {
@@ -270,16 +270,16 @@ void SceneController::swapScenes() {
   if (beforeScene) deleteScene(std::exchange(beforeScene, nullptr));
   for (auto& s : droppedScenes_) deleteScene(s);
   droppedScenes_.clear();
-  if (changeDiv == 0) {
+  if (changeDiv == ChangeDiv::Plain) {
     deleteScene(std::exchange(taikiScene, nullptr));
     deleteScene(std::exchange(taikiScene2, nullptr));
     taikiClass = taikiClass2 = nullptr;
-  } else if (changeDiv == 1) {
+  } else if (changeDiv == ChangeDiv::IntoHold) {
     if (auto held = SceneClass::displayOf(taikiScene); held && held->parent()) held->parent()->removeChild(held.get());
   }
 
   // The target comes.
-  if (changeDiv == 2) {
+  if (changeDiv == ChangeDiv::BackFromHold) {
     if (auto obj = SceneClass::displayOf(targetScene)) main->addChild(obj);
     blackObiDisplay();
   } else {
@@ -317,14 +317,14 @@ bool SceneController::gatePassed() {
   const std::int64_t now = rt::getTimer();
   const std::int64_t waited = now - waitStart_ - pausedMs_;
   if (waited >= kGateBoundMs) {
-    fps_ok_flg = 1;
+    fps_ok_flg = true;
     trace("fpsCheck() @ " + std::to_string(kGateBoundMs) + " ms 待ったので FPS チェックを通します。");
     return true;
   }
   const double threshold = std::trunc(main->fps * use_fps_ok_sec) * use_fps_ok_per;
   if (fpsCnt < threshold) return false;
   if (static_cast<double>(now - fpsCheckTime) <= 1000 * use_fps_ok_sec) {
-    fps_ok_flg = 1;
+    fps_ok_flg = true;
     trace("fpsCheck() @ FPS チェック通過: " + std::to_string(fpsCnt) + " フレーム / " +
           std::to_string(now - fpsCheckTime) + " ms");
     return true;
@@ -335,7 +335,7 @@ bool SceneController::gatePassed() {
 }
 
 void SceneController::endChange() {
-  inter_hairu_flg = 0;
+  inter_hairu_flg = InterHairu::Idle;
   inter_hairu_cnt = 0;
   loading->startFadeIn([this, life = rt::OwnerRef(this)] {
     if (life.alive()) loadingFinishedCallback();
@@ -349,7 +349,7 @@ void SceneController::endChange() {
   is_start = true;
   trace("fpsCheck() @ シーン開始: " + SceneClass::printedName(targetClass));
   const auto target = targetScene;  // alive through the call, whatever it asks of the controller
-  if (changeDiv == 2) target->_fukki();
+  if (changeDiv == ChangeDiv::BackFromHold) target->_fukki();
   else target->_start();
   onetime_fps_ok_per = 0;
   onetime_fps_ok_sec = 0;
@@ -400,7 +400,7 @@ void SceneController::showInterNow(const std::string& eventName) {
   if (!cm_hairimasu_check()) return;
   cm_disp_checkFlg = true;
   currentInterEventTag = eventName;
-  inter_hairu_flg = 0;
+  inter_hairu_flg = InterHairu::Idle;
   inter_hairu_cnt = 0;
   loading->changeToShowInterNow();
   main->addChild(loading);
@@ -419,19 +419,19 @@ void SceneController::showInterNowLoop() {
     loading->keepFadeOut();
   }
   if (adManager->_is_disp_interAdMC() || adManager->isPlayingInterstitial()) return;
-  if (inter_hairu_flg == 0) {
-    inter_hairu_flg = 2;
+  if (inter_hairu_flg == InterHairu::Idle) {
+    inter_hairu_flg = InterHairu::ShowingCover;
     inter_hairu_cnt = 0;
   }
-  if (inter_hairu_flg == 2) {
+  if (inter_hairu_flg == InterHairu::ShowingCover) {
     if (++inter_hairu_cnt < main->fps / 1.2) return;
-    inter_hairu_flg = 3;
+    inter_hairu_flg = InterHairu::Due;
   }
   if (cm_disp_checkFlg) {
     cm_disp_checkFlg = false;
     if (cm_disp_start()) return;
   }
-  inter_hairu_flg = 0;
+  inter_hairu_flg = InterHairu::Idle;
   inter_hairu_cnt = 0;
   loading->startFadeIn([this, life = rt::OwnerRef(this)] {
     if (life.alive()) loadingFinishedCallback();
@@ -448,8 +448,11 @@ void SceneController::_chudan() {
   chudanScene = targetScene;
   try {
     targetScene->_chudan();
-  } catch (...) {
+  } catch (const std::exception& e) {
     // A scene's failure to save is its own; the suspension goes on.
+    Log::logError("SceneController", "_chudan() @ " + SceneClass::printedName(targetClass) + ": " + e.what());
+  } catch (...) {
+    Log::logError("SceneController", "_chudan() @ " + SceneClass::printedName(targetClass) + " threw");
   }
 }
 
@@ -461,7 +464,10 @@ void SceneController::_active() {
   if (!is_start || !targetScene || chudanScene.lock() != targetScene) return;
   try {
     targetScene->_active();
+  } catch (const std::exception& e) {
+    Log::logError("SceneController", "_active() @ " + SceneClass::printedName(targetClass) + ": " + e.what());
   } catch (...) {
+    Log::logError("SceneController", "_active() @ " + SceneClass::printedName(targetClass) + " threw");
   }
 }
 

@@ -143,8 +143,9 @@ class SceneController : public rt::MovieClip {
   AdManager* adManager;
   bool is_start = false;
   int firstLoadFlg = 0;
-  // 0 plain, 1 into hold, 2 back from hold.
-  int changeDiv = 0;
+  // The kind of the running change (numbered as the design counts them).
+  enum class ChangeDiv { Plain = 0, IntoHold = 1, BackFromHold = 2 };
+  ChangeDiv changeDiv = ChangeDiv::Plain;
   std::shared_ptr<IFScene> targetScene;
   const SceneClass* targetClass = nullptr;
   std::shared_ptr<IFScene> beforeScene;
@@ -156,7 +157,8 @@ class SceneController : public rt::MovieClip {
   // Held scenes dropped by a return, deleted at its swap.
   std::vector<std::shared_ptr<IFScene>> droppedScenes_;
   std::weak_ptr<IFScene> chudanScene;
-  int fps_ok_flg = 0;
+  // The frame-rate gate of the running change has passed.
+  bool fps_ok_flg = false;
   int fpsCnt = 0;
   std::int64_t fpsCheckTime = 0;
   double def_fps_ok_per = 0.8;
@@ -170,8 +172,9 @@ class SceneController : public rt::MovieClip {
   InterAdCheck interAdCheckCallback;
   // The interstitial start of the running change has not been tried yet.
   bool cm_disp_checkFlg = false;
-  // hairu: coming in. 0 idle, 2 showing the advert-coming cover, 3 due to start the advert.
-  int inter_hairu_flg = 0;
+  // hairu: coming in. The steps of an interstitial under the cover (numbered as the design does).
+  enum class InterHairu { Idle = 0, ShowingCover = 2, Due = 3 };
+  InterHairu inter_hairu_flg = InterHairu::Idle;
   int inter_hairu_cnt = 0;
   bool debug = false;
   std::shared_ptr<rt::TextField> statsmc;
