@@ -19,6 +19,7 @@
 #include "framework/quillkit/Device.h"
 #include "framework/quillkit/IFLogger.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/display/DisplayObject.h"
 #include "runtime/platform/DeviceInfo.h"
 #include "runtime/platform/ExtensionContext.h"
 #include "runtime/platform/ExtensionRegistry.h"
@@ -46,7 +47,10 @@ TEST(Lifecycle, AResumeKeepsTheSceneUpTo899SecondsAndRebootsToTheTitleFrom900) {
     AppFolder folder;
     Game game;
     game.toSelect();
-    IFScene* select = game.scenes().getStartScene();
+    // Held weakly, so that a new scene made where the old one was freed cannot pass for it.
+    auto* selectScene = dynamic_cast<rt::DisplayObject*>(game.scenes().getStartScene());
+    ASSERT_NE(selectScene, nullptr);
+    const std::weak_ptr<rt::DisplayObject> select = selectScene->shared_from_this();
     const std::uint64_t frames = game.harness.frames();
 
     game.systemDeactivate();
@@ -65,7 +69,9 @@ TEST(Lifecycle, AResumeKeepsTheSceneUpTo899SecondsAndRebootsToTheTitleFrom900) {
     if (c.reboots) {
       EXPECT_EQ(game.live(), SceneClass::of<TitleScene>());
     } else {
-      EXPECT_EQ(game.scenes().getStartScene(), select) << "the same scene goes on";
+      EXPECT_EQ(dynamic_cast<rt::DisplayObject*>(game.scenes().getStartScene()), select.lock().get())
+          << "the same scene goes on";
+      EXPECT_FALSE(select.expired());
     }
   }
 }
@@ -140,7 +146,8 @@ TEST(Lifecycle, AnAppInitiatedPauseNeverRebootsAndShowsNoResumeInterstitial) {
   sdk->addEventListener(rt::events::STATUS, [&](rt::Event& e) {
     if (static_cast<rt::StatusEvent&>(e).code() == "closed") game.shori().activate();
   });
-  IFScene* select = game.scenes().getStartScene();
+  const std::weak_ptr<rt::DisplayObject> select =
+      dynamic_cast<rt::DisplayObject*>(game.scenes().getStartScene())->shared_from_this();
   game.shori().deactivate();
   sdk->call("play");
   EXPECT_TRUE(MainShori::chudanSystemFlg);
@@ -161,7 +168,8 @@ TEST(Lifecycle, AnAppInitiatedPauseNeverRebootsAndShowsNoResumeInterstitial) {
   EXPECT_EQ(game.frameRate(), 24);
   EXPECT_FALSE(MainShori::chudanSystemFlg);
   game.harness.step(40);
-  EXPECT_EQ(game.scenes().getStartScene(), select);
+  EXPECT_EQ(dynamic_cast<rt::DisplayObject*>(game.scenes().getStartScene()), select.lock().get());
+  EXPECT_FALSE(select.expired());
   EXPECT_EQ(game.harness.traceLog().count("rebootCallback()"), 0u);
   EXPECT_EQ(std::count(ads.calls.begin(), ads.calls.end(), "_start_interAdMC Chudan"), 0);
   rt::ExtensionRegistry::remove("test.FakeVideo");

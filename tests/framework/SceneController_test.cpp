@@ -8,6 +8,7 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/BitmapData.h"
+#include "runtime/display/DisplayObject.h"
 #include "runtime/display/Sprite.h"
 #include "SpineFixture.h"
 
@@ -77,11 +78,15 @@ TEST(SceneController, ARestartWhileTheGateWaitsRemovesAndDeletesTheSceneItMade) 
 TEST(SceneController, AChangeToTheLiveClassMakesAFreshInstance) {
   ControllerRig rig;
   rig.startOn(A);
-  IFScene* first = rig.controller->getStartScene();
+  // Held weakly: the allocator may well place the new scene where the freed one was.
+  auto* firstScene = dynamic_cast<rt::DisplayObject*>(rig.controller->getStartScene());
+  ASSERT_NE(firstScene, nullptr);
+  const std::weak_ptr<rt::DisplayObject> first = firstScene->shared_from_this();
   rig.controller->toScene(A);
   EXPECT_EQ(rig.frameOf("ProbeA._start"), 21);
   EXPECT_EQ(sceneLog(), (std::vector<std::string>{"ProbeA._remove", "ProbeA._delete", "ProbeA.new", "ProbeA._start"}));
-  EXPECT_NE(rig.controller->getStartScene(), first);
+  EXPECT_TRUE(first.expired()) << "the scene left is gone";
+  EXPECT_NE(rig.controller->getStartScene(), nullptr);
   EXPECT_EQ(rig.policyAsked.back(), "[class ProbeA] -> [class ProbeA]");
 }
 
