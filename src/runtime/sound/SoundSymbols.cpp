@@ -7,6 +7,7 @@
 
 #include "runtime/core/Trace.h"
 #include "runtime/display/ArtLibrary.h"
+#include "runtime/platform/Directories.h"
 
 namespace rt {
 
@@ -15,7 +16,7 @@ SoundSymbols& SoundSymbols::get() {
   return symbols;
 }
 
-std::string SoundSymbols::defaultListing() { return std::string(KP_SOURCE_DIR) + "/assets/sounds/sounds.json"; }
+std::string SoundSymbols::defaultListing() { return (Directories::install() / "assets" / "sounds" / "sounds.json").string(); }
 
 bool SoundSymbols::loadListing(const std::string& path) {
   loaded_ = true;

@@ -24,7 +24,8 @@ class SoundSymbols {
   // Forgets every entry of our own; the game's listing is read again when needed.
   void clear();
 
-  // The file of a symbol. With nothing loaded, the game's listing (assets/sounds/sounds.json)
+  // The file of a symbol. With nothing loaded, the game's listing (assets/sounds/sounds.json of
+  // the install folder, as the art)
   // is read first.
   std::optional<std::string> resolve(std::string_view symbol);
 
