@@ -16,6 +16,18 @@ std::int32_t FadePop::delayOf(std::int32_t n) {
   return k % 2 == 0 ? 4 * k + 1 + m : 4 * k + 4 - m;
 }
 
+std::shared_ptr<FadePop> FadePop::arrive(rt::DisplayObjectContainer& scene) {
+  auto wipe = std::make_shared<FadePop>();
+  wipe->setX(-120);
+  wipe->setY(-100);
+  scene.addChild(wipe);
+  wipe->_init(0);
+  Main* main = Main::getInstance();
+  if (main && main->bitmapDataMaster) main->bitmapDataMaster->snapshot(scene);
+  wipe->_open();
+  return wipe;
+}
+
 FadePop::FadePop()
     : BasePop("FadePop"), mc_List(kTiles), bmp_point(kTiles), no_list(kTiles) {
   for (int n = 0; n < kTiles; ++n) no_list[static_cast<std::size_t>(n)] = delayOf(n);

@@ -43,6 +43,10 @@ class FadePop : public BasePop {
   // The base release, then the tiles and the overlay; the wipe cannot run again.
   void _remove() override;
 
+  // A scene's arrival: a new wipe added to the scene at (-120, -100), the scene's snapshot taken and
+  // the fall-in started. The scene steps it from then on and keeps it for its departure.
+  static std::shared_ptr<FadePop> arrive(rt::DisplayObjectContainer& scene);
+
   // The delay of tile n (row by row from the top left): it waits delay + 1 frames, then moves.
   static std::int32_t delayOf(std::int32_t n);
 

@@ -32,7 +32,6 @@
 #include "runtime/display/ArtLibrary.h"
 #include "runtime/display/Stage.h"
 #include "runtime/display/TextField.h"
-#include "runtime/render/Renderer.h"
 #include "savedata/Tables.h"
 #include "screens/EndingScene.h"
 #include "screens/SelectScene.h"
@@ -178,24 +177,15 @@ void GameScene::setCounter() {
 
 // --- start ---
 
-void GameScene::loopOn() {
-  if (loop_ == 0) loop_ = addEventListener(rt::events::ENTER_FRAME, [this](rt::Event& e) { play_loop(e); }, 0, this);
-}
-
-void GameScene::loopOff() {
-  if (loop_ != 0) removeEventListener(loop_);
-  loop_ = 0;
-}
-
 void GameScene::_start() {
-  loopOn();
+  loop_.on();
   if (!rules_) return;
   applyOffsets();
   registerTaps();
   showStuck(rules_->nukasi_check(0), false);
   scroll_init();
   myScroll->play_loop();
-  startArrivalWipe();
+  fade_pop = FadePop::arrive(*this);
   if (main && main->soundMaster) main->soundMaster->playFadeBGM("select_bgm", 1000);
   doga_time_check();
   if (main && main->adManager) main->adManager->showFooter();
@@ -340,20 +330,7 @@ void GameScene::restore() {
 }
 
 void GameScene::snapshot(bool second) {
-  if (!main || !main->bitmapDataMaster) return;
-  const rt::Rectangle clipRect{0, 0, BitmapDataMaster::kSnapshotWidth, BitmapDataMaster::kSnapshotHeight};
-  auto& target = second ? main->bitmapDataMaster->fade_sorce2 : main->bitmapDataMaster->fade_sorce;
-  rt::Renderer::get().draw(*target, *this, rt::Matrix::translation(120, 100), nullptr, &clipRect, true);
-}
-
-void GameScene::startArrivalWipe() {
-  fade_pop = std::make_shared<FadePop>();
-  fade_pop->setX(-120);
-  fade_pop->setY(-100);
-  addChild(fade_pop);
-  fade_pop->_init(0);
-  snapshot(false);
-  fade_pop->_open();
+  if (main && main->bitmapDataMaster) main->bitmapDataMaster->snapshot(*this, second);
 }
 
 // --- the frame step ---
@@ -1014,13 +991,7 @@ rt::Point GameScene::pointer() const {
 
 // --- leaving, suspension ---
 
-void GameScene::_remove() {
-  loopOff();
-  if (!main) return;
-  if (main->myClickManager) main->myClickManager->removeEventListenerAll(this);
-  if (main->adManager) main->adManager->closeAllAdsAndJisha();
-  if (main->soundMaster) main->soundMaster->stopSEAll();
-}
+void GameScene::_remove() { loop_.leave(); }
 
 void GameScene::_delete() {
   for (const auto& sprite : catch_parts) sprite->_remove();
@@ -1055,14 +1026,9 @@ void GameScene::_delete() {
   removeChildren();
 }
 
-void GameScene::_taiki() {
-  loopOff();
-  if (!main) return;
-  if (main->adManager) main->adManager->closeAllAdsAndJisha();
-  if (main->soundMaster) main->soundMaster->stopBGM();
-}
+void GameScene::_taiki() { loop_.hold(); }
 
-void GameScene::_fukki() { loopOn(); }
+void GameScene::_fukki() { loop_.on(); }
 
 void GameScene::_chudan() {
   if (rules_ && main && main->so) rules_->_chudan(*main->so);

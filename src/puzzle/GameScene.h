@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "framework/IFScene.h"
+#include "framework/SceneLoop.h"
 #include "puzzle/PuzzleRules.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Point.h"
@@ -170,10 +171,7 @@ class GameScene : public rt::MovieClip, public IFScene {
   void registerTaps();
   void scroll_init();
   void restore();
-  void startArrivalWipe();
   void snapshot(bool second);
-  void loopOn();
-  void loopOff();
 
   // The frame step's parts.
   void gotoTargetPos();
@@ -253,5 +251,5 @@ class GameScene : public rt::MovieClip, public IFScene {
   std::vector<int> move_no_arr;
   int _move_flg = 0;
   int _back_partsFlg = 0;
-  rt::ListenerId loop_ = 0;
+  SceneLoop loop_{*this, *this};
 };

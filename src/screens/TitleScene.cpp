@@ -78,13 +78,7 @@ void TitleScene::_start() {
 
   // The fall-in runs once, out of sight: the title shows itself through its own white fade.
   if (!fade_pop) {
-    fade_pop = std::make_shared<FadePop>();
-    fade_pop->setX(-120);
-    fade_pop->setY(-100);
-    addChild(fade_pop);
-    fade_pop->_init(0);
-    snapshot();
-    fade_pop->_open();
+    fade_pop = FadePop::arrive(*this);
     fade_pop->setVisible(false);
     fade_pop->setX(3000);
   }

@@ -15,7 +15,6 @@
 #include "framework/Tutility.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/display/ArtLibrary.h"
-#include "runtime/render/Renderer.h"
 #include "screens/HirakuHako.h"
 #include "screens/SelectScene.h"
 
@@ -81,26 +80,9 @@ HirakuHako* ViewScene::item(int no) const {
   return it == anim_mc.end() ? nullptr : it->second;
 }
 
-void ViewScene::loopOn() {
-  if (loop_ == 0) loop_ = addEventListener(rt::events::ENTER_FRAME, [this](rt::Event& e) { play_loop(e); }, 0, this);
-}
-
-void ViewScene::loopOff() {
-  if (loop_ != 0) removeEventListener(loop_);
-  loop_ = 0;
-}
-
-void ViewScene::snapshot() {
-  Main* main = app();
-  if (!main || !main->bitmapDataMaster) return;
-  const rt::Rectangle clip{0, 0, 880, 1320};
-  rt::Renderer::get().draw(*main->bitmapDataMaster->fade_sorce, *this, rt::Matrix::translation(120, 100), nullptr,
-                           &clip, true);
-}
-
 void ViewScene::_start() {
   Main* main = app();
-  loopOn();
+  loop_.on();
   const int h = main && main->pro ? main->pro->dispHoseiY : 0;
   const int hx = main ? static_cast<int>((main->displayWidth - 640) / 2) : 0;
   if (back_btn_) {
@@ -115,13 +97,7 @@ void ViewScene::_start() {
   setMoveAssist_in();
   if (main && main->so) main->so->data->set("view_new", 0);
   if (!fade_pop) {
-    fade_pop = std::make_shared<FadePop>();
-    fade_pop->setX(-120);
-    fade_pop->setY(-100);
-    addChild(fade_pop);
-    fade_pop->_init(0);
-    snapshot();
-    fade_pop->_open();
+    fade_pop = FadePop::arrive(*this);
     if (zoomMc_) zoomMc_->setVisible(false);
   }
   if (_anim_) {
@@ -159,7 +135,7 @@ void ViewScene::play_loop(rt::Event&) {
   } else if (frame == _anim_->totalFrames() && ido_flg == 2) {
     if (fade_pop) {
       fade_pop->_init(1);
-      snapshot();
+      if (main && main->bitmapDataMaster) main->bitmapDataMaster->snapshot(*this);
       fade_pop->_open();
       raiseToTop(fade_pop.get());
     }
@@ -261,13 +237,9 @@ void ViewScene::_back(const rt::PointerEvent&) {
 }
 
 void ViewScene::_remove() {
-  Main* main = app();
-  loopOff();
-  if (main && main->myClickManager) main->myClickManager->removeEventListenerAll(this);
+  loop_.leave();
   if (multiDraggable) multiDraggable->_remove();
   multiDraggable.reset();
-  if (main && main->adManager) main->adManager->closeAllAdsAndJisha();
-  if (main && main->soundMaster) main->soundMaster->stopSEAll();
 }
 
 void ViewScene::_delete() {
@@ -281,11 +253,6 @@ void ViewScene::_delete() {
   removeChildren();
 }
 
-void ViewScene::_taiki() {
-  Main* main = app();
-  loopOff();
-  if (main && main->adManager) main->adManager->closeAllAdsAndJisha();
-  if (main && main->soundMaster) main->soundMaster->stopBGM();
-}
+void ViewScene::_taiki() { loop_.hold(); }
 
-void ViewScene::_fukki() { loopOn(); }
+void ViewScene::_fukki() { loop_.on(); }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "framework/IFScene.h"
+#include "framework/SceneLoop.h"
 #include "runtime/core/EventDispatcher.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/PointerEvent.h"
@@ -49,15 +50,12 @@ class ViewScene : public rt::MovieClip, public IFScene {
   static constexpr int kStages = 5;
 
  private:
-  void loopOn();
-  void loopOff();
   void _touch_mc(const rt::PointerEvent& e);
   void _back(const rt::PointerEvent& e);
   void setMoveAssist();
   void setMoveAssist_in();
   // A move of `frames` frames that takes the screen point `from` by `off` and the scale to toScale.
   void startAssist(rt::Point from, rt::Point off, double toScale, int frames, int inFlg);
-  void snapshot();
 
   rt::MovieClip* zoomMc_ = nullptr;
   rt::MovieClip* _anim_ = nullptr;
@@ -69,7 +67,7 @@ class ViewScene : public rt::MovieClip, public IFScene {
   std::map<int, std::pair<int, int>> no_modosi;        // modosi: back from the number to world, stage
   std::unique_ptr<MyMultiDraggable> multiDraggable;
   std::shared_ptr<FadePop> fade_pop;
-  rt::ListenerId loop_ = 0;
+  SceneLoop loop_{*this, *this};
 
   std::int32_t ido_flg = 0;  // ido: moving away; 2 once the back button is accepted
   std::int32_t move_stop = 0;
