@@ -15,12 +15,21 @@ class Bitmap : public DisplayObject {
       : DisplayObject(DisplayKind::Bitmap), data_(std::move(data)), smoothing_(smoothing) {}
 
   const std::shared_ptr<BitmapData>& bitmapData() const { return data_; }
-  void setBitmapData(std::shared_ptr<BitmapData> data) { data_ = std::move(data); }
+  void setBitmapData(std::shared_ptr<BitmapData> data) {
+    if (data_ != data) DisplayVersion::bump();
+    data_ = std::move(data);
+  }
   bool smoothing() const { return smoothing_; }
-  void setSmoothing(bool on) { smoothing_ = on; }
+  void setSmoothing(bool on) {
+    if (smoothing_ != on) DisplayVersion::bump();
+    smoothing_ = on;
+  }
   // Snap to whole device pixels when drawn untransformed (on by default, as in the runtime).
   bool pixelSnapping() const { return pixelSnapping_; }
-  void setPixelSnapping(bool on) { pixelSnapping_ = on; }
+  void setPixelSnapping(bool on) {
+    if (pixelSnapping_ != on) DisplayVersion::bump();
+    pixelSnapping_ = on;
+  }
 
   // The picture's box; a bitmap is hit on its whole box, transparent pixels included.
   Rectangle contentBounds() const override {

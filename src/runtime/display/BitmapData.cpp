@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/core/Trace.h"
+#include "runtime/display/DisplayVersion.h"
 
 namespace rt {
 
@@ -178,6 +179,9 @@ void BitmapData::dispose() {
   markChanged();
 }
 
-void BitmapData::markChanged() { version_ = nextVersion(); }
+void BitmapData::markChanged() {
+  version_ = nextVersion();
+  DisplayVersion::bump();
+}
 
 }  // namespace rt

@@ -10,6 +10,7 @@
 
 #include "runtime/core/Trace.h"
 #include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/display/DisplayVersion.h"
 #include "runtime/display/Stage.h"
 
 namespace rt {
@@ -86,23 +87,29 @@ EventDispatcher* DisplayObject::eventParent() const { return parent_; }
 std::shared_ptr<DisplayObject> DisplayObject::self() { return weak_from_this().lock(); }
 
 void DisplayObject::setX(double v) {
+  if (x_ != v) DisplayVersion::bump();
   x_ = v;
   codePlacement_ = true;
 }
 void DisplayObject::setY(double v) {
+  if (y_ != v) DisplayVersion::bump();
   y_ = v;
   codePlacement_ = true;
 }
 void DisplayObject::setScaleX(double v) {
+  if (scaleX_ != v) DisplayVersion::bump();
   scaleX_ = v;
   codePlacement_ = true;
 }
 void DisplayObject::setScaleY(double v) {
+  if (scaleY_ != v) DisplayVersion::bump();
   scaleY_ = v;
   codePlacement_ = true;
 }
 void DisplayObject::setRotation(double degrees) {
-  rotation_ = normaliseDegrees(degrees);
+  const double r = normaliseDegrees(degrees);
+  if (rotation_ != r) DisplayVersion::bump();
+  rotation_ = r;
   codePlacement_ = true;
 }
 
@@ -113,6 +120,7 @@ void DisplayObject::setWidth(double w) {
   const double local = getBounds(nullptr).width;
   if (!(local > 0) || !std::isfinite(w)) return;
   scaleX_ = (scaleX_ < 0 ? -1 : 1) * w / local;
+  DisplayVersion::bump();
   codePlacement_ = true;
 }
 
@@ -120,6 +128,7 @@ void DisplayObject::setHeight(double h) {
   const double local = getBounds(nullptr).height;
   if (!(local > 0) || !std::isfinite(h)) return;
   scaleY_ = (scaleY_ < 0 ? -1 : 1) * h / local;
+  DisplayVersion::bump();
   codePlacement_ = true;
 }
 
@@ -129,6 +138,7 @@ Matrix DisplayObject::matrix() const {
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {
+  DisplayVersion::bump();
   x_ = m.tx;
   y_ = m.ty;
   scaleX_ = std::hypot(m.a, m.b);
@@ -159,16 +169,20 @@ double DisplayObject::mouseX() const { return globalToLocal(Stage::get().pointer
 double DisplayObject::mouseY() const { return globalToLocal(Stage::get().pointer()).y; }
 
 void DisplayObject::setVisible(bool v) {
+  if (visible_ != v) DisplayVersion::bump();
   visible_ = v;
   codeVisible_ = true;
 }
 
 void DisplayObject::setAlpha(double a) {
-  color_.alphaMultiplier = std::isfinite(a) ? a : 0;
+  const double alpha = std::isfinite(a) ? a : 0;
+  if (color_.alphaMultiplier != alpha) DisplayVersion::bump();
+  color_.alphaMultiplier = alpha;
   codeColor_ = true;
 }
 
 void DisplayObject::setColorTransform(const ColorTransform& ct) {
+  if (!(color_ == ct)) DisplayVersion::bump();
   color_ = ct;
   codeColor_ = true;
 }
@@ -181,6 +195,7 @@ void DisplayObject::setMask(const std::shared_ptr<DisplayObject>& m) {
     return;
   }
   if (auto old = mask_.lock()) --old->maskUsers_;
+  DisplayVersion::bump();
   mask_ = m;
   if (m) ++m->maskUsers_;
 }

@@ -26,6 +26,7 @@
 #include "runtime/display/PerspectiveProjection.h"
 #include "runtime/display/Point.h"
 #include "runtime/display/Rectangle.h"
+#include "runtime/display/DisplayVersion.h"
 
 namespace rt {
 
@@ -107,7 +108,10 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   // Draw the object (and everything inside it) in grey: each pixel's red, green and blue become
   // their mean, as BitmapData::greyCopy does.
   bool greyFilter() const { return grey_; }
-  void setGreyFilter(bool on) { grey_ = on; }
+  void setGreyFilter(bool on) {
+    if (grey_ != on) DisplayVersion::bump();
+    grey_ = on;
+  }
   // The object whose shape clips this one. The mask itself is not drawn and takes no pointer
   // input, and it keeps masking while it is hidden. Held weakly: a mask that dies unmasks.
   DisplayObject* mask() const;
@@ -116,7 +120,10 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   // This object is the mask of another object.
   bool isMask() const { return maskUsers_ > 0; }
   const std::optional<PerspectiveProjection>& perspectiveProjection() const { return perspective_; }
-  void setPerspectiveProjection(std::optional<PerspectiveProjection> p) { perspective_ = std::move(p); }
+  void setPerspectiveProjection(std::optional<PerspectiveProjection> p) {
+    DisplayVersion::bump();
+    perspective_ = std::move(p);
+  }
 
   // --- pointer input ---
   // Whether the object itself takes pointer input (containers: see also mouseChildren).

@@ -42,6 +42,7 @@ void DisplayObjectContainer::insertAt(std::shared_ptr<DisplayObject> child, int 
   if (child->parent_) return;  // a removal listener put it somewhere else
   index = std::clamp(index, 0, numChildren());
   children_.insert(children_.begin() + index, child);
+  DisplayVersion::bump();
   child->parent_ = this;
   Stage* st = stage();
   child->propagateStage(st);
@@ -88,6 +89,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::removeChild(DisplayObject
   auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
   if (it == children_.end()) return keep;
   children_.erase(it);
+  DisplayVersion::bump();
   child->parent_ = nullptr;
   child->propagateStage(nullptr);
   return keep;
@@ -161,6 +163,7 @@ void DisplayObjectContainer::setChildIndex(DisplayObject* child, int index) {
   auto keep = children_[static_cast<std::size_t>(from)];
   children_.erase(children_.begin() + from);
   children_.insert(children_.begin() + index, std::move(keep));
+  DisplayVersion::bump();
 }
 
 void DisplayObjectContainer::swapChildren(DisplayObject* a, DisplayObject* b) {
@@ -170,6 +173,7 @@ void DisplayObjectContainer::swapChildren(DisplayObject* a, DisplayObject* b) {
 void DisplayObjectContainer::swapChildrenAt(int a, int b) {
   if (a < 0 || b < 0 || a >= numChildren() || b >= numChildren()) return;
   std::swap(children_[static_cast<std::size_t>(a)], children_[static_cast<std::size_t>(b)]);
+  DisplayVersion::bump();
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* obj) const {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "runtime/display/BitmapData.h"
+#include "runtime/display/DisplayVersion.h"
 
 namespace rt {
 
@@ -122,11 +123,13 @@ Graphics::Command Graphics::make(Command::Op op, std::initializer_list<double> v
 void Graphics::push(Command c) {
   commands_.push_back(std::move(c));
   ++version_;
+  DisplayVersion::bump();
 }
 
 void Graphics::clear() {
   commands_.clear();
   ++version_;
+  DisplayVersion::bump();
 }
 
 void Graphics::beginFill(std::uint32_t rgb, double alpha) {

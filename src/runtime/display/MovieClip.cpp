@@ -213,6 +213,8 @@ void MovieClip::step() {
 
 void MovieClip::applyTimeline(int f) {
   if (!timeline_) return;
+  // The children's keys are written straight into their fields, past the setters' stamps.
+  DisplayVersion::bump();
   const auto& tracks = timeline_->tracks;
   bool made = false;
   for (std::size_t i = 0; i < tracks.size(); ++i) {

@@ -85,6 +85,7 @@ void Stage::adoptRoot(std::shared_ptr<DisplayObject> root) {
   claimed_ = nullptr;
   if (auto old = root_.lock(); old && old->parent() == this) removeChild(old.get());
   children_.push_back(root);
+  DisplayVersion::bump();
   root_ = root;
   Event added(std::string(events::ADDED), true);
   root->dispatchEvent(added);
@@ -93,6 +94,7 @@ void Stage::adoptRoot(std::shared_ptr<DisplayObject> root) {
 }
 
 void Stage::setScreenSize(int width, int height) {
+  DisplayVersion::bump();
   screenW_ = std::max(1, width);
   screenH_ = std::max(1, height);
 }

@@ -57,7 +57,10 @@ class Stage : public DisplayObjectContainer {
   int screenWidth() const { return screenW_; }
   int screenHeight() const { return screenH_; }
   ScaleMode scaleMode() const { return mode_; }
-  void setScaleMode(ScaleMode m) { mode_ = m; }
+  void setScaleMode(ScaleMode m) {
+    if (mode_ != m) DisplayVersion::bump();
+    mode_ = m;
+  }
   // Show-all: the design area; no-scale: the screen's pixel size.
   double stageWidth() const;
   double stageHeight() const;
@@ -67,7 +70,10 @@ class Stage : public DisplayObjectContainer {
   // The part of the stage the screen shows, in stage units.
   Rectangle visibleArea() const;
   std::uint32_t color() const { return color_; }
-  void setColor(std::uint32_t rgb) { color_ = rgb; }
+  void setColor(std::uint32_t rgb) {
+    if (color_ != rgb) DisplayVersion::bump();
+    color_ = rgb;
+  }
   const std::string& quality() const { return quality_; }
   void setQuality(std::string q) { quality_ = std::move(q); }
   double frameRate() const;

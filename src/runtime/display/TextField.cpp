@@ -56,14 +56,18 @@ void TextField::setFormat(const TextFormat& f) {
 void TextField::setWidth(double w) {
   if (!std::isfinite(w)) return;
   const double s = std::abs(scaleX());
-  boxWidth_ = std::max(0.0, s > 0 ? w / s : w);
+  const double box = std::max(0.0, s > 0 ? w / s : w);
+  if (box == boxWidth_) return;  // an unchanged box keeps its layout and its picture
+  boxWidth_ = box;
   bump();
 }
 
 void TextField::setHeight(double h) {
   if (!std::isfinite(h)) return;
   const double s = std::abs(scaleY());
-  boxHeight_ = std::max(0.0, s > 0 ? h / s : h);
+  const double box = std::max(0.0, s > 0 ? h / s : h);
+  if (box == boxHeight_) return;  // an unchanged box keeps its layout and its picture
+  boxHeight_ = box;
   bump();
 }
 

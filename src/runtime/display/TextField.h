@@ -37,9 +37,15 @@ class TextField : public DisplayObject {
   void setTextFormat(const TextFormat& f) { setFormat(f); }
 
   bool multiline() const { return multiline_; }
-  void setMultiline(bool on) { multiline_ = on; bump(); }
+  void setMultiline(bool on) {
+    if (multiline_ != on) bump();
+    multiline_ = on;
+  }
   bool wordWrap() const { return wordWrap_; }
-  void setWordWrap(bool on) { wordWrap_ = on; bump(); }
+  void setWordWrap(bool on) {
+    if (wordWrap_ != on) bump();
+    wordWrap_ = on;
+  }
   bool selectable() const { return selectable_; }
   void setSelectable(bool on) { selectable_ = on; }
   // An input field (the player types into it) rather than a label.
@@ -71,7 +77,10 @@ class TextField : public DisplayObject {
   bool contentHit(const Point& local, bool) const override { return contentBounds().contains(local); }
 
  private:
-  void bump() { ++version_; }
+  void bump() {
+    ++version_;
+    DisplayVersion::bump();
+  }
   std::string text_;
   TextFormat format_;
   bool multiline_ = false;

@@ -6,6 +6,7 @@
 
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Trace.h"
+#include "runtime/display/DisplayVersion.h"
 #include "runtime/display/Stage.h"
 #include "runtime/render/FrameShot.h"
 #include "runtime/render/PngCodec.h"
@@ -156,9 +157,18 @@ void DesktopRunner::handleEvents() {
 void DesktopRunner::renderFrame(bool paused) {
   const double scale = window_->renderScale(stage_);
   const int w = Renderer::frameWidth(stage_, scale), h = Renderer::frameHeight(stage_, scale);
-  if (!frame_ || frame_->width() != w || frame_->height() != h) frame_ = std::make_unique<BitmapData>(w, h, false, 0);
-  Renderer::get().renderStage(stage_, *frame_, scale);
-  window_->present(stage_, *frame_);
+  // A frame in which nothing on the display list changed is the one on show: neither drawn nor
+  // uploaded again. (The pictures saved below are that same frame.)
+  const std::uint64_t version = DisplayVersion::current();
+  if (!frame_ || frame_->width() != w || frame_->height() != h || scale != drawnScale_ || version != drawnVersion_) {
+    if (!frame_ || frame_->width() != w || frame_->height() != h) frame_ = std::make_unique<BitmapData>(w, h, false, 0);
+    Renderer::get().renderStage(stage_, *frame_, scale);
+    // Stamped after drawing: drawing itself may fill caches' pictures, which is no change.
+    drawnVersion_ = DisplayVersion::current();
+    drawnScale_ = scale;
+    window_->present(stage_, *frame_);
+    ++framesDrawn_;
+  }
   if (paused) return;
   const std::uint64_t n = Runtime::get().loop().frameCount();
   for (const auto& shot : settings_.screenshotsAt) {

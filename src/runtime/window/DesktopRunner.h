@@ -1,6 +1,7 @@
 // Runs the game in a desktop window on the real clock: SDL's events become the stage's input and
 // the app's lifecycle notices, the frame loop is pumped and slept as it answers, and each frame
-// is drawn by the renderer and shown. Optionally records what the player did as an input script,
+// in which the display list changed is drawn by the renderer and shown (a still screen costs
+// neither drawing nor uploading). Optionally records what the player did as an input script,
 // saves chosen frames as PNG, and stops after a number of frames.
 #pragma once
 
@@ -45,7 +46,9 @@ class DesktopRunner {
 
   SdlWindow& window() { return *window_; }
   AppLifecycle& lifecycle() { return lifecycle_; }
-  // Tests: called after each frame is shown, with its number.
+  // How many frames were drawn and shown: a frame in which nothing changed is not.
+  std::uint64_t framesDrawn() const { return framesDrawn_; }
+  // Tests: called after each frame, drawn or not, with its number.
   void setFrameHook(std::function<void(std::uint64_t frame)> hook) { hook_ = std::move(hook); }
 
  private:
@@ -67,6 +70,9 @@ class DesktopRunner {
   StepId pausedRenderStep_ = 0;
   std::uint64_t pinchFrame_ = 0;
   bool saveFailed_ = false;
+  std::uint64_t drawnVersion_ = 0;
+  double drawnScale_ = 0;
+  std::uint64_t framesDrawn_ = 0;
   std::function<void(std::uint64_t)> hook_;
 };
 

@@ -2,6 +2,7 @@
 // child management and the notices it raises, lookups by name, path and class name.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,58 @@ TEST(DisplayObject, ClassNamesArePrintable) {
   ASSERT_TRUE(root->getChildByClassName("Zengamen", true));
   EXPECT_EQ(root->getChildIndex(root->getChildByClassName("Zengamen", true)), 1);
   EXPECT_EQ(root->getChildByClassName("Zen"), nullptr);  // exact unless asked to contain
+}
+
+// Every change that can alter a frame's pixels moves the display list's change stamp; setting what
+// an object already has does not, so a screen that its code keeps laying out still counts as still.
+TEST(DisplayObject, ChangesMoveTheChangeStampAndRepeatsDoNot) {
+  auto root = std::make_shared<Sprite>();
+  auto shape = std::make_shared<Shape>();
+  auto other = std::make_shared<Sprite>();
+  auto text = std::make_shared<TextField>();
+  auto picture = std::make_shared<BitmapData>(4, 4);
+  auto bitmap = std::make_shared<Bitmap>();
+  root->addChild(shape);
+  root->addChild(other);
+  root->addChild(text);
+  root->addChild(bitmap);
+  text->setText("あ");
+  text->setWidth(120);
+  shape->setX(10);
+  shape->setAlpha(0.5);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+  };
+  const std::vector<Case> cases = {
+      {"x", [&] { shape->setX(11); }, true},
+      {"the same x", [&] { shape->setX(11); }, false},
+      {"rotation", [&] { shape->setRotation(30); }, true},
+      {"the same rotation, named another way", [&] { shape->setRotation(390); }, false},
+      {"alpha", [&] { shape->setAlpha(0.25); }, true},
+      {"the same alpha", [&] { shape->setAlpha(0.25); }, false},
+      {"visible", [&] { shape->setVisible(false); }, true},
+      {"the same visible", [&] { shape->setVisible(false); }, false},
+      {"grey", [&] { shape->setGreyFilter(true); }, true},
+      {"a mask", [&] { other->setMask(shape); }, true},
+      {"a drawing", [&] { shape->graphics().drawRect(0, 0, 5, 5); }, true},
+      {"the stacking", [&] { root->swapChildren(shape.get(), other.get()); }, true},
+      {"a child removed", [&] { root->removeChild(other.get()); }, true},
+      {"a child added", [&] { root->addChild(other); }, true},
+      {"a text", [&] { text->setText("い"); }, true},
+      {"the same text", [&] { text->setText("い"); }, false},
+      {"the same box width", [&] { text->setWidth(120); }, false},
+      {"a box width", [&] { text->setWidth(140); }, true},
+      {"a picture shown", [&] { bitmap->setBitmapData(picture); }, true},
+      {"the same picture", [&] { bitmap->setBitmapData(picture); }, false},
+      {"the picture's pixels", [&] { picture->setPixel32(1, 1, 0xFF00FF00); }, true},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t before = DisplayVersion::current();
+    c.act();
+    EXPECT_EQ(DisplayVersion::current() != before, c.changes) << c.what;
+  }
 }
 
 TEST(Container, ChildrenCanBeAddedMovedSwappedRaisedAndFoundByNameAndPath) {

@@ -229,6 +229,21 @@ TEST_F(Timeline, PlayOnAStoppedLastFrameWrapsAndAOneFrameClipNeverMoves) {
   EXPECT_EQ(singleRuns, 1);  // its entry only
 }
 
+// The display list's change stamp moves with every step of a playing timeline and stands still
+// while every clip is stopped, so the window skips the frames of a still screen.
+TEST_F(Timeline, APlayingTimelineMovesTheChangeStampAndAStoppedOneDoesNot) {
+  auto clip = make("withKids");
+  h.step(1);
+  const std::uint64_t before = DisplayVersion::current();
+  h.step(1);
+  EXPECT_NE(DisplayVersion::current(), before) << "a step moved the children";
+  clip->stop();
+  h.step(1);
+  const std::uint64_t still = DisplayVersion::current();
+  h.step(3);
+  EXPECT_EQ(DisplayVersion::current(), still) << "nothing moves while the clip is stopped";
+}
+
 TEST_F(Timeline, NextAndPrevFrameStepAndStopWithoutPassingTheEnds) {
   auto clip = make("three");
   clip->nextFrame();

@@ -95,3 +95,61 @@ TEST(DesktopWindow, ShowsTakesAClickAndClosesInOrder) {
   EXPECT_LT(down->frame, up->frame);
   EXPECT_NE(find(ScriptedInput::Kind::Close), played.end());
 }
+
+// A still screen is neither drawn nor shown again; the first change is drawn on the next frame,
+// and only that one frame.
+TEST(DesktopWindow, DrawsOnlyFramesThatChanged) {
+  kptest::XvfbDisplay display;
+  if (!display.available()) GTEST_SKIP() << "no window test: " << display.why();
+
+  Runtime::reset(false);
+  Stage::reset();
+  Stage& stage = Stage::get();
+  DesktopRunner::Settings settings;
+  settings.maxFrames = 24 * 20;
+  DesktopRunner runner(stage, settings);
+  std::string error;
+  ASSERT_TRUE(runner.open(error)) << error;
+
+  auto root = stage.createRoot<Sprite>();
+  auto box = std::make_shared<Shape>();
+  box->graphics().beginFill(0x3FB8AF);
+  box->graphics().drawRect(0, 0, 200, 160);
+  box->setX(40);
+  box->setY(480);
+  root->addChild(box);
+
+  SdlWindow& window = runner.window();
+  window.setReadback(true);
+  const Point moved = window.stageToPoint(stage, {420, 560});
+  std::uint64_t drawnAt5 = 0, drawnAt15 = 0, drawnAt16 = 0, drawnAt20 = 0;
+  std::uint32_t shownBefore = 0, shownAfter = 0;
+  runner.setFrameHook([&](std::uint64_t frame) {
+    if (frame == 5) {
+      drawnAt5 = runner.framesDrawn();
+      shownBefore = window.shownPixel(static_cast<int>(moved.x), static_cast<int>(moved.y));
+    }
+    if (frame == 15) {
+      drawnAt15 = runner.framesDrawn();
+      box->setX(380);
+      box->setX(380);  // the same value again is no change
+    }
+    if (frame == 16) {
+      drawnAt16 = runner.framesDrawn();
+      shownAfter = window.shownPixel(static_cast<int>(moved.x), static_cast<int>(moved.y));
+      box->setY(480);  // nor is a value it already has
+    }
+    if (frame == 20) {
+      drawnAt20 = runner.framesDrawn();
+      window.pushClose();
+    }
+  });
+  EXPECT_EQ(runner.run(), 0);
+
+  EXPECT_GE(drawnAt5, 1u) << "the first frame is drawn";
+  EXPECT_EQ(drawnAt15, drawnAt5) << "no frame of a still screen is drawn";
+  EXPECT_EQ(drawnAt16, drawnAt15 + 1) << "a change is drawn on the next frame";
+  EXPECT_EQ(drawnAt20, drawnAt16) << "and then the screen is still again";
+  EXPECT_EQ(shownBefore & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(shownAfter & 0xFFFFFF, 0x3FB8AFu) << "the window shows the moved box";
+}
