@@ -1,7 +1,8 @@
 // One frame of the renderer at design size (640 x 1120): 200 pictures of 100 x 100 at whole-unit
 // places, 20 text fields and 20 vector shapes, against cairo painting the same 200 pictures
 // straight (the yardstick). Variants show what leaves the fast path: text that changes every
-// frame (no cached picture), pictures scaled, rotated, or coloured.
+// frame (no cached picture), pictures scaled, rotated, or coloured. Last, the finished object's
+// turning glow (600 x 600) as the game shows it, beside its picture turned and one full-screen blit.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include <random>
 #include <vector>
 
+#include "framework/GameArt.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/display/ArtLibrary.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
@@ -192,5 +195,65 @@ void BM_FrameDimmedBitmaps(benchmark::State& state) {
   for (auto _ : state) scene.render();
 }
 BENCHMARK(BM_FrameDimmedBitmaps)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The finished object's glow turning behind it, as the completion clip turns it (40 degrees over
+// 48 frames), in a 640 x 1120 frame: the library's vector glow painted from its paths, and the same
+// glow as a 600 x 600 picture turned through the bilinear filter (how it was shown before), each
+// in turns with one full-screen blit (an OVER paint of a 640 x 1120 picture) in the same loop.
+void BM_TurningGlowVsBlit(benchmark::State& state) {
+  const bool fromPaths = state.range(0) == 1;
+  Runtime::reset(true);
+  Stage::reset();
+  static const bool art = GameArt::loadAll() > 0;
+  if (!art) {
+    state.SkipWithError("no art library");
+    return;
+  }
+  Stage& stage = Stage::get();
+  auto root = stage.createRoot<Sprite>();
+  auto turner = std::make_shared<Sprite>();
+  turner->setX(320);
+  turner->setY(342);
+  root->addChild(turner);
+  std::shared_ptr<DisplayObject> glow = ArtLibrary::get().tryCreate("stage_glow");
+  if (!glow) {
+    state.SkipWithError("no stage_glow");
+    return;
+  }
+  if (!fromPaths) {
+    auto pic = std::make_shared<BitmapData>(600, 600, true, 0);
+    Renderer::get().draw(*pic, *glow);
+    glow = std::make_shared<Bitmap>(pic, true);
+  }
+  glow->setX(-300);
+  glow->setY(-300);
+  turner->addChild(glow);
+  BitmapData frame(640, 1120, false, 0);
+  BitmapData blitFrame(640, 1120, false, 0);
+  BitmapData screen(640, 1120, true, 0x80FFC93C);
+  const std::vector<CairoBaseline::Item> blit = {{&screen, 0, 0}};
+  std::vector<double> frames, blits;
+  using Clock = std::chrono::steady_clock;
+  int step = 0;
+  for (auto _ : state) {
+    turner->setRotation(1 + (step++ % 47) * 40.0 / 47);
+    auto t0 = Clock::now();
+    Renderer::get().renderStage(stage, frame);
+    auto t1 = Clock::now();
+    CairoBaseline::paint(blitFrame, blit);
+    auto t2 = Clock::now();
+    frames.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    blits.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  auto quantile = [](std::vector<double> v, double q) {
+    const auto at = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
+    return v[at];
+  };
+  state.counters["frame_ms"] = quantile(frames, 0.5);
+  state.counters["frame_p99_ms"] = quantile(frames, 0.99);
+  state.counters["blit_ms"] = quantile(blits, 0.5);
+}
+BENCHMARK(BM_TurningGlowVsBlit)->Arg(1)->Arg(0)->ArgName("from_paths")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

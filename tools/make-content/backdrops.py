@@ -122,12 +122,21 @@ def backdrop(stage):
     return scenery(stage.world, w, h, seed=stage.stage_no, ground=h / 2 + 280)
 
 
-def glow():
-    """Behind a finished object in the puzzle: soft sun rays."""
+def glow_drawing():
+    """The glow as drawing calls of a library shape (600 x 600, centred at 300, 300): it turns
+    behind the finished object, and a turned shape is painted from its paths, sharp and cheap."""
     w = h = 600
-    body = _rays(w / 2, h / 2, 16, w / 2, colour("sun+40"), 0.55)
-    body += '<circle cx="%s" cy="%s" r="%s" fill="#FFFFFF" opacity="0.45"/>' % (w / 2, h / 2, w * 0.32)
-    return document(w, h, body)
+    cx, cy, r, n = w / 2, h / 2, w / 2, 16
+    calls = [["beginFill", colour("sun+40"), 0.55]]
+    for i in range(n):
+        a0 = 2 * math.pi * i / n
+        a1 = a0 + math.pi / n
+        calls += [["moveTo", cx, cy],
+                  ["lineTo", round(cx + r * math.cos(a0), 2), round(cy + r * math.sin(a0), 2)],
+                  ["lineTo", round(cx + r * math.cos(a1), 2), round(cy + r * math.sin(a1), 2)],
+                  ["lineTo", cx, cy]]
+    calls += [["endFill"], ["beginFill", "#FFFFFF", 0.45], ["drawCircle", cx, cy, w * 0.32], ["endFill"]]
+    return calls
 
 
 def sparkle():

@@ -265,7 +265,7 @@ def shared_art():
     pic("star_2", backdrops.star(True), 32, 32)
     for n, world in ((1, 1), (2, 2), (3, 6)):
         pic("haikei_%d" % n, backdrops.scenery(world, 420, 320, seed=n), 420, 320)
-    pic("stage_glow", backdrops.glow(), 600, 600)
+    symbols["stage_glow"] = {"type": "shape", "draw": backdrops.glow_drawing()}
     pic("stage_sparkle", backdrops.sparkle(), 40, 40)
     return files, symbols
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/core/Trace.h"
 #include "runtime/display/ArtLibrary.h"
@@ -36,6 +37,12 @@ cairo_matrix_t toCairo(const Matrix& m) {
   return c;
 }
 
+// Whether a transform turns (or shears) what it draws.
+bool turns(const Matrix& m) {
+  constexpr double eps = 1e-9;
+  return std::fabs(m.b) > eps || std::fabs(m.c) > eps;
+}
+
 bool translationOnly(const Matrix& m) {
   constexpr double eps = 1e-9;
   return std::fabs(m.a - 1) < eps && std::fabs(m.d - 1) < eps && std::fabs(m.b) < eps && std::fabs(m.c) < eps;
@@ -49,6 +56,40 @@ double rasterScaleFor(const Matrix& m) {
   if (s > 0.98 && s < 1.02) return 1;
   s = std::pow(2.0, std::ceil(std::log2(s) * 8) / 8);
   return std::clamp(s, 1.0 / 16, 16.0);
+}
+
+// The rectangle (local units) that a mask covers when it is one opaque rectangle fill and nothing
+// else; such a mask clips, with no groups. Empty otherwise.
+Rectangle rectangleMask(const DisplayObject& mask) {
+  const Graphics* g = nullptr;
+  if (mask.kind() == DisplayKind::Shape) {
+    g = &static_cast<const Shape&>(mask).graphics();
+  } else if (mask.kind() == DisplayKind::Container) {
+    const auto& c = static_cast<const DisplayObjectContainer&>(mask);
+    if (c.numChildren() == 0) g = c.graphics();
+  }
+  if (g == nullptr || g->empty()) return {};
+  const auto& items = g->items();
+  if (items.size() != 1 || items[0].kind != Graphics::Item::Kind::Fill || items[0].fill.bitmap ||
+      items[0].fill.alpha < 1) {
+    return {};
+  }
+  std::vector<Point> corners;
+  for (const auto& seg : items[0].path.segments) {
+    if (seg.op == Graphics::Segment::Op::Quad) return {};
+    if (seg.op == Graphics::Segment::Op::Move && !corners.empty()) return {};
+    if (seg.op != Graphics::Segment::Op::Close) corners.push_back(seg.to);
+  }
+  if (corners.size() == 5 && corners.back() == corners.front()) corners.pop_back();
+  if (corners.size() != 4) return {};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Point& a = corners[i];
+    const Point& b = corners[(i + 1) % 4];
+    if ((a.x == b.x) == (a.y == b.y)) return {};  // each side runs along exactly one axis
+  }
+  const double x1 = std::min(corners[0].x, corners[2].x), x2 = std::max(corners[0].x, corners[2].x);
+  const double y1 = std::min(corners[0].y, corners[2].y), y2 = std::max(corners[0].y, corners[2].y);
+  return {x1, y1, x2 - x1, y2 - y1};
 }
 
 // One drawn object's pictures.
@@ -176,6 +217,25 @@ void Renderer::Impl::masked(Walk& w, const DisplayObject& obj, const DisplayObje
   Rectangle box = maskWorld.transformBounds(mask.getBounds(&mask));
   if (box.isEmpty()) return;  // an empty mask shows nothing
   cairo_t* cr = w.cr;
+  if (!turns(maskWorld)) {
+    if (const Rectangle r = rectangleMask(mask); !r.isEmpty()) {
+      // An upright rectangle masks as a clip: the content is drawn straight, with no groups.
+      Rectangle shown = maskWorld.transformBounds(r);
+      if (translationOnly(maskWorld)) {
+        // Where the mask's own picture would have been laid: at a whole pixel (see vector()).
+        const double ox = std::floor(r.x) - 1 + maskWorld.tx, oy = std::floor(r.y) - 1 + maskWorld.ty;
+        shown.x += std::round(ox) - ox;
+        shown.y += std::round(oy) - oy;
+      }
+      cairo_save(cr);
+      cairo_identity_matrix(cr);
+      cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
+      cairo_clip(cr);
+      content(w, obj, world, color);
+      cairo_restore(cr);
+      return;
+    }
+  }
   cairo_save(cr);
   cairo_identity_matrix(cr);
   // Groups are only as large as the mask's box (within the clip), so masks stay cheap.
@@ -223,9 +283,12 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
   double pw = std::ceil(local.right() * rs) + (g ? 1 : 0) - ox;
   double ph = std::ceil(local.bottom() * rs) + (g ? 1 : 0) - oy;
 
-  Entry* e = entryFor(obj);
+  // A turned drawing is painted from its paths at its transform: turning its raster costs more
+  // (cairo's bilinear path over every covered pixel) and softens its edges. Texts keep their raster.
+  const bool fromPaths = g != nullptr && turns(world);
+  Entry* e = fromPaths ? nullptr : entryFor(obj);
   if (e == nullptr || pw * ph > static_cast<double>(kMaxCachedPixels)) {
-    // Not kept (too large, or no owner to key it by): painted from its paths each time.
+    // Not kept (turned, too large, or no owner to key it by): painted from its paths each time.
     cairo_t* cr = w.cr;
     auto paintPaths = [&](cairo_t* c) {
       if (g) ShapePainter::paint(c, *g, rs);
@@ -236,6 +299,13 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
       cairo_matrix_t m = toCairo(world);
       cairo_set_matrix(cr, &m);
       if (!w.maskMode && color.alphaScale() < 1) {
+        // The group covers only the drawing's box, not the whole target.
+        const Rectangle shown = world.transformBounds(local);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, std::floor(shown.x) - 1, std::floor(shown.y) - 1, std::ceil(shown.width) + 3,
+                        std::ceil(shown.height) + 3);
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &m);
         cairo_push_group(cr);
         paintPaths(cr);
         cairo_pop_group_to_source(cr);

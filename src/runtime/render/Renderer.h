@@ -10,6 +10,8 @@
 //    a container's alpha reaches each child separately (overlapping children show through);
 //  - vector drawings and texts are drawn into pictures at the scale they are shown at and kept
 //    until they change (Graphics/TextField versions) or their shown scale moves by a step;
+//    a turned (rotated or sheared) vector drawing is painted from its paths at its transform
+//    instead, which is sharper and cheaper than turning its picture;
 //  - a picture shown untransformed but for a translation is drawn at a whole pixel (the runtime's
 //    pixel snapping), which keeps it on pixman's plain copy path: no resampling;
 //  - a masked object is drawn into a group limited to its mask's box and masked with the mask's

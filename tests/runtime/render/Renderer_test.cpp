@@ -409,3 +409,129 @@ TEST(RendererRules, DrawingsTooLargeToKeepStillTakeTheirColour) {
     EXPECT_EQ(channel(p, 8), 0) << c.why;
   }
 }
+
+namespace {
+
+// A w x h rectangle at (x, y) turned by `degrees` about its corner, either as a Shape turned by
+// its transform or as the turned outline drawn unturned.
+std::shared_ptr<Shape> turnedRect(double x, double y, double w, double h, double degrees, bool byTransform) {
+  auto s = std::make_shared<Shape>();
+  s->graphics().beginFill(kCoral);
+  if (byTransform) {
+    s->graphics().drawRect(0, 0, w, h);
+    s->setRotation(degrees);
+  } else {
+    const double a = degrees * M_PI / 180, c = std::cos(a), n = std::sin(a);
+    s->graphics().moveTo(0, 0);
+    s->graphics().lineTo(w * c, w * n);
+    s->graphics().lineTo(w * c - h * n, w * n + h * c);
+    s->graphics().lineTo(-h * n, h * c);
+    s->graphics().lineTo(0, 0);
+  }
+  s->graphics().endFill();
+  s->setX(x);
+  s->setY(y);
+  return s;
+}
+
+}  // namespace
+
+// A turned drawing is painted from its paths: its edges are as sharp as those of the same outline
+// drawn unturned, with alpha alone and through a colour map alike.
+TEST(RendererRules, TurnedDrawingsArePaintedFromTheirPaths) {
+  struct Case {
+    double alpha;
+    ColorTransform ct;
+    const char* why;
+  } cases[] = {
+      {1, ColorTransform{}, "plain"},
+      {0.5, ColorTransform{}, "with alpha"},
+      {1, tint(kSea, 0.5), "through a colour map"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<BitmapData> out[2];
+    for (bool byTransform : {true, false}) {
+      auto root = std::make_shared<Sprite>();
+      auto s = turnedRect(40, 12, 60, 30, 30, byTransform);
+      s->setColorTransform(c.ct);
+      s->setAlpha(c.alpha);
+      root->addChild(s);
+      out[byTransform ? 0 : 1] = drawn(*root, 100, 80);
+    }
+    int worst = 0;
+    for (int y = 0; y < 80; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const std::uint32_t a = out[0]->getPixel32(x, y), b = out[1]->getPixel32(x, y);
+        for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(channel(a, shift) - channel(b, shift)));
+      }
+    }
+    EXPECT_LE(worst, 3) << c.why;
+    EXPECT_NE(out[0]->getPixel32(58, 40), 0xFFFFFFFFu) << c.why << ": the inside is drawn";
+  }
+}
+
+// An upright rectangle mask clips instead of drawing two groups; what it shows is what the same
+// rectangle shows as a general mask (drawn as five corners, so that it takes the group path), at
+// whole and fractional places and scaled.
+TEST(RendererRules, RectangleMasksClipAsGeneralMasksDo) {
+  struct Case {
+    double x, y, scale;
+    const char* why;
+  } cases[] = {
+      {20, 10, 1, "at a whole place"},
+      {20.4, 10.6, 1, "at a fractional place"},
+      {20, 10, 1.5, "scaled"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<BitmapData> out[2];
+    for (bool asClip : {true, false}) {
+      auto root = std::make_shared<Sprite>();
+      auto content = std::make_shared<Bitmap>(stripes(80, 60), true);
+      root->addChild(content);
+      root->addChild(circle(40, 30, 35, kSun));
+      auto mask = std::make_shared<Shape>();
+      mask->graphics().beginFill(0);
+      if (asClip) {
+        mask->graphics().drawRect(0, 0, 30, 20);
+      } else {
+        mask->graphics().moveTo(0, 0);
+        mask->graphics().lineTo(15, 0);  // a corner on a side: not seen as a rectangle
+        mask->graphics().lineTo(30, 0);
+        mask->graphics().lineTo(30, 20);
+        mask->graphics().lineTo(0, 20);
+        mask->graphics().lineTo(0, 0);
+      }
+      mask->graphics().endFill();
+      mask->setX(c.x);
+      mask->setY(c.y);
+      mask->setScaleX(c.scale);
+      mask->setScaleY(c.scale);
+      root->addChild(mask);
+      auto shown = std::make_shared<Sprite>();
+      shown->addChild(root);
+      root->setMask(mask);
+      out[asClip ? 0 : 1] = drawn(*shown, 90, 70);
+    }
+    // A scaled general mask is laid through the bilinear filter, which softens its edge pixels; a
+    // clip keeps them exact. Everywhere else the two agree.
+    const double left = c.x, right = c.x + 30 * c.scale, top = c.y, bottom = c.y + 20 * c.scale;
+    auto nearEdge = [&](int x, int y) {
+      const double px = x + 0.5, py = y + 0.5;
+      const bool acrossX = px > left - 2 && px < right + 2, acrossY = py > top - 2 && py < bottom + 2;
+      return (acrossY && (std::abs(px - left) < 2 || std::abs(px - right) < 2)) ||
+             (acrossX && (std::abs(py - top) < 2 || std::abs(py - bottom) < 2));
+    };
+    int worst = 0;
+    for (int y = 0; y < 70; ++y) {
+      for (int x = 0; x < 90; ++x) {
+        if (c.scale != 1 && nearEdge(x, y)) continue;
+        const std::uint32_t a = out[0]->getPixel32(x, y), b = out[1]->getPixel32(x, y);
+        for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(channel(a, shift) - channel(b, shift)));
+      }
+    }
+    EXPECT_LE(worst, c.x == std::floor(c.x) && c.scale == 1 ? 0 : 3) << c.why;
+    EXPECT_EQ(out[0]->getPixel32(5, 5), 0xFFFFFFFFu) << c.why << ": outside the mask";
+    EXPECT_NE(out[0]->getPixel32(static_cast<int>(c.x) + 10, static_cast<int>(c.y) + 10), 0xFFFFFFFFu)
+        << c.why << ": inside it";
+  }
+}
