@@ -213,9 +213,10 @@ void MovieClip::step() {
 
 void MovieClip::applyTimeline(int f) {
   if (!timeline_) return;
-  // The children's keys are written straight into their fields, past the setters' stamps.
-  DisplayVersion::bump();
   const auto& tracks = timeline_->tracks;
+  // The children's keys are written straight into their fields, past the setters' stamps. A clip
+  // without children draws nothing of its own: its frames change no pixels.
+  if (!tracks.empty()) DisplayVersion::bump();
   bool made = false;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const ChildTrack& tr = tracks[i];
