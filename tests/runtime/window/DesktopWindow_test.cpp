@@ -97,7 +97,8 @@ TEST(DesktopWindow, ShowsTakesAClickAndClosesInOrder) {
 }
 
 // A still screen is neither drawn nor shown again; the first change is drawn on the next frame,
-// and only that one frame.
+// and only that one frame. The same holds while the game is suspended and something is shown above
+// it: the paused ticks draw what changed there and nothing else.
 TEST(DesktopWindow, DrawsOnlyFramesThatChanged) {
   kptest::XvfbDisplay display;
   if (!display.available()) GTEST_SKIP() << "no window test: " << display.why();
@@ -141,10 +142,38 @@ TEST(DesktopWindow, DrawsOnlyFramesThatChanged) {
     }
     if (frame == 20) {
       drawnAt20 = runner.framesDrawn();
+      stage.setFrameRate(0);
+    }
+  });
+  // Runs after the window's own paused step, as the frame hook runs after its frame.
+  auto overlay = std::make_shared<Shape>();
+  overlay->graphics().beginFill(0xF2C14E);
+  overlay->graphics().drawRect(0, 0, 200, 160);
+  overlay->setY(200);
+  std::uint64_t ticks = 0, drawnAtTick1 = 0, drawnAtTick10 = 0, drawnAtTick11 = 0, drawnAtTick15 = 0;
+  std::uint32_t shownOverlay = 0;
+  const Point overlayAt = window.stageToPoint(stage, {420, 260});
+  const StepId pausedHook = Runtime::get().loop().addPausedStep(FramePhase::Render, [&] {
+    ++ticks;
+    if (ticks == 1) {
+      drawnAtTick1 = runner.framesDrawn();
+      stage.addChild(overlay);  // above the game's root
+    }
+    if (ticks == 10) {
+      drawnAtTick10 = runner.framesDrawn();
+      overlay->setX(380);
+    }
+    if (ticks == 11) {
+      drawnAtTick11 = runner.framesDrawn();
+      shownOverlay = window.shownPixel(static_cast<int>(overlayAt.x), static_cast<int>(overlayAt.y));
+    }
+    if (ticks == 15) {
+      drawnAtTick15 = runner.framesDrawn();
       window.pushClose();
     }
   });
   EXPECT_EQ(runner.run(), 0);
+  Runtime::get().loop().remove(pausedHook);
 
   EXPECT_GE(drawnAt5, 1u) << "the first frame is drawn";
   EXPECT_EQ(drawnAt15, drawnAt5) << "no frame of a still screen is drawn";
@@ -152,4 +181,10 @@ TEST(DesktopWindow, DrawsOnlyFramesThatChanged) {
   EXPECT_EQ(drawnAt20, drawnAt16) << "and then the screen is still again";
   EXPECT_EQ(shownBefore & 0xFFFFFF, 0x000000u);
   EXPECT_EQ(shownAfter & 0xFFFFFF, 0x3FB8AFu) << "the window shows the moved box";
+
+  EXPECT_EQ(drawnAtTick1, drawnAt20) << "a suspended game with nothing above it is not drawn";
+  EXPECT_EQ(drawnAtTick10, drawnAtTick1 + 1) << "what is shown above it is drawn once";
+  EXPECT_EQ(drawnAtTick11, drawnAtTick10 + 1) << "and again when it changes";
+  EXPECT_EQ(drawnAtTick15, drawnAtTick11) << "and not while it stands still";
+  EXPECT_EQ(shownOverlay & 0xFFFFFF, 0xF2C14Eu) << "the window shows the moved overlay";
 }
