@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,21 +17,44 @@
 
 using namespace rt;
 
-TEST(DesktopWindow, ShowsTakesAClickAndClosesInOrder) {
-  kptest::XvfbDisplay display;
-  if (!display.available()) GTEST_SKIP() << "no window test: " << display.why();
+namespace {
 
-  Runtime::reset(false);
-  Stage::reset();
-  Stage& stage = Stage::get();
+// A fresh runtime and stage under a private X server; each test opens its window with open().
+class DesktopWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!display_.available()) GTEST_SKIP() << "no window test: " << display_.why();
+    Runtime::reset(false);
+    Stage::reset();
+    stage_ = &Stage::get();
+    settings.maxFrames = 24 * 20;  // a backstop: the tests close the window long before
+  }
+
+  DesktopRunner& open() {
+    runner_ = std::make_unique<DesktopRunner>(*stage_, settings);
+    std::string error;
+    opened_ = runner_->open(error);
+    EXPECT_TRUE(opened_) << error;
+    return *runner_;
+  }
+  bool opened() const { return opened_; }
+
+  kptest::XvfbDisplay display_;
+  Stage* stage_ = nullptr;
   DesktopRunner::Settings settings;
-  settings.maxFrames = 24 * 20;  // a backstop: the test closes the window long before
+  std::unique_ptr<DesktopRunner> runner_;
+  bool opened_ = false;
+};
+
+}  // namespace
+
+TEST_F(DesktopWindow, ShowsTakesAClickAndClosesInOrder) {
   const std::string record =
       (std::filesystem::temp_directory_path() / ("kp_window_" + std::to_string(::getpid()) + ".txt")).string();
   settings.recordFile = record;
-  DesktopRunner runner(stage, settings);
-  std::string error;
-  ASSERT_TRUE(runner.open(error)) << error;
+  DesktopRunner& runner = open();
+  ASSERT_TRUE(opened());
+  Stage& stage = *stage_;
   EXPECT_GT(stage.screenHeight(), 500) << "the window is sized to the monitor";
   EXPECT_NEAR(static_cast<double>(stage.screenWidth()) / stage.screenHeight(), 640.0 / 1120.0, 0.01)
       << "with the design area's shape";
@@ -99,18 +123,10 @@ TEST(DesktopWindow, ShowsTakesAClickAndClosesInOrder) {
 // A still screen is neither drawn nor shown again; the first change is drawn on the next frame,
 // and only that one frame. The same holds while the game is suspended and something is shown above
 // it: the paused ticks draw what changed there and nothing else.
-TEST(DesktopWindow, DrawsOnlyFramesThatChanged) {
-  kptest::XvfbDisplay display;
-  if (!display.available()) GTEST_SKIP() << "no window test: " << display.why();
-
-  Runtime::reset(false);
-  Stage::reset();
-  Stage& stage = Stage::get();
-  DesktopRunner::Settings settings;
-  settings.maxFrames = 24 * 20;
-  DesktopRunner runner(stage, settings);
-  std::string error;
-  ASSERT_TRUE(runner.open(error)) << error;
+TEST_F(DesktopWindow, DrawsOnlyFramesThatChanged) {
+  DesktopRunner& runner = open();
+  ASSERT_TRUE(opened());
+  Stage& stage = *stage_;
 
   auto root = stage.createRoot<Sprite>();
   auto box = std::make_shared<Shape>();
