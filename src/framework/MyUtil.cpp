@@ -191,8 +191,12 @@ std::string MyUtil::storeLink() {
 
 std::string MyUtil::apiUrl(std::string_view pathAndQuery) {
   const Main* app = Main::getInstance();
-  if (!app || app->domain.empty()) return "";
-  return "https://" + app->domain + std::string(pathAndQuery);
+  return app ? httpsUrl(app->domain, pathAndQuery) : "";
+}
+
+std::string MyUtil::httpsUrl(std::string_view host, std::string_view pathAndQuery) {
+  if (host.empty()) return "";
+  return "https://" + std::string(host) + std::string(pathAndQuery);
 }
 
 std::string MyUtil::escape(std::string_view text) {

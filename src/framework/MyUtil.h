@@ -88,6 +88,8 @@ class MyUtil {
   // Every request and link of the API server: "https://" + the API host + pathAndQuery. Empty,
   // and nothing logged, when no host is set: the caller writes its own line and sends nothing.
   static std::string apiUrl(std::string_view pathAndQuery);
+  // "https://" + host + pathAndQuery; empty for an empty host (the API host, the push host).
+  static std::string httpsUrl(std::string_view host, std::string_view pathAndQuery);
   // A text percent-encoded as UTF-8 for a query value: everything but A-Z a-z 0-9 - _ . ~.
   static std::string escape(std::string_view text);
 

@@ -3,10 +3,14 @@
 #include <exception>
 #include <utility>
 
+#include "framework/Main.h"
+#include "framework/MainShori.h"
 #include "framework/quillkit/Device.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/platform/ExtensionContext.h"
 #include "runtime/platform/StatusEvent.h"
+#include "services/MyPushNotifications.h"
+#include "services/VkPushIOS.h"
 
 MyOptIn::MyOptIn(IdfaCallback idfaCompletionCallback, bool enableDebugLog, IFLogger* logger)
     : SystemBaseClass("MyOptIn", enableDebugLog, logger), _idfaCompletionCallback(std::move(idfaCompletionCallback)) {
@@ -110,8 +114,22 @@ void MyOptIn::finishIdfa() {
 
 void MyOptIn::optInPushNotification() {
   logInfo("optInPushNotification()");
-  // Push registration is sealed in this game: it answers at once that nothing was registered.
-  pushCallback(false);
+  // The push service is sealed in this game: it answers at once that nothing was registered.
+  MainShori* shori = MainShori::instance();
+  if (shori && shori->pushNotification) {
+    shori->pushNotification->register_([this](bool success) { pushCallback(success); });
+  } else {
+    pushCallback(false);
+  }
+  if (!Device::isIos()) {
+    pushCompletion = true;
+    return;
+  }
+  if (getFromDB("pushFlg", 0).toInt() == 1 || !main) return;
+  vkPush = std::make_unique<VkPushIOS>(main->push_app_id, main->push_client_id, main->push_domain);
+  vkPush->_regist();
+  // Asked once per installation, whatever becomes of the request.
+  setForDB("pushFlg", 1, true);
 }
 
 void MyOptIn::pushCallback(bool success) {

@@ -5,8 +5,9 @@
 // Every run starts incomplete.
 //
 // On the desktop no extension answers: the identifier is "Dummy_IDFA", 1000 ms after the call.
-// The push step completes at once (push notifications are sealed in this game); the iOS
-// remote-notification subscription comes with the push registration work.
+// The push step completes at once (push through the push service is sealed in this game); on iOS
+// it then asks for the remote-notification subscription once per installation (save key
+// "pushFlg"), through a VkPushIOS that the chain keeps for the run.
 #pragma once
 
 #include <functional>
@@ -22,6 +23,7 @@
 namespace rt {
 class ExtensionContext;
 }
+class VkPushIOS;
 
 class MyOptIn : public SystemBaseClass {
  public:
@@ -62,4 +64,6 @@ class MyOptIn : public SystemBaseClass {
   rt::TimerId dummyGetIDFATimer = 0;
   bool waitingAuthorisation = false;
   bool waitingIdfa = false;
+  // Kept for the run: its token notice must find it alive.
+  std::unique_ptr<VkPushIOS> vkPush;
 };

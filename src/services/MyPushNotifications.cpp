@@ -1,26 +1,28 @@
 #include "services/MyPushNotifications.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "framework/quillkit/Device.h"
-#include "runtime/platform/Directories.h"
+#include "runtime/platform/ExtensionContext.h"
+#include "services/ExtensionVersion.h"
 
 MyPushNotifications::MyPushNotifications(bool enableDebugLog, IFLogger* logger)
     : SystemBaseClass("MyPushNotifications", enableDebugLog, logger) {
-  isSupportedPlatform = Device::isIos() || Device::isAndroid();
-  std::error_code ec;
-  const bool dev = std::filesystem::exists(rt::Directories::install() / "dev.env", ec);
-  pushEnvironment = dev ? "development" : "production";
-  logDebug("MyPushNotifications() @ supported: " + std::string(isSupportedPlatform ? "true" : "false") +
-           ", environment: " + pushEnvironment);
+  logInfo("MyPushNotifications() @ extension: " + extensionVersion(EXTENSION_ID));
+  isSupportedPlatform = rt::ExtensionContext::isSupported(EXTENSION_ID);
+  if (!isSupportedPlatform) logWarning("この端末はサポートされていません。");
 }
 
 void MyPushNotifications::initialize(bool, bool) {
   logInfo("initialize() @ MyPushNotifications によるプッシュ通知は封印中のためスキップ。");
 }
 
+void MyPushNotifications::register_(const std::function<void(bool success)>& authCompletionCallback) {
+  logInfo("register() @ MyPushNotifications によるプッシュ通知は封印中のためスキップ。");
+  if (authCompletionCallback) authCompletionCallback(false);
+}
+
 void MyPushNotifications::checkAuthStatusUpdate() {
   // Only an initialised service reads the permission again; this game never initialises it.
-  if (!initialized) return;
+  if (!initialized) {
+    logDebug("checkAuthStatusUpdate() @ 初期化されていません。");
+    return;
+  }
 }

@@ -1,9 +1,10 @@
-// Push notifications (`pushNotification` of MainShori). This game keeps push notifications sealed:
-// initialize only says so, and the service stays uninitialised, so its resumption check does
-// nothing. It notes whether the device could take pushes and which push environment the
-// installation belongs to.
+// Push notifications (`pushNotification` of MainShori). This game keeps push notifications through
+// this service sealed: initialize and register only say so, register answers "nothing registered"
+// at once, and the service stays uninitialised, so its resumption check does nothing. The iOS
+// subscription itself is VkPushIOS's, made by the opt-in chain.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,17 +12,18 @@
 
 class MyPushNotifications : public SystemBaseClass {
  public:
+  static constexpr std::string_view EXTENSION_ID = "jp.quillmoss.PushNotifications";
+
   explicit MyPushNotifications(bool enableDebugLog = false, IFLogger* logger = nullptr);
 
-  void initialize(bool a = false, bool b = false);
+  void initialize(bool notificationsWhenActive = false, bool sandboxMode = false);
+  // Calls back with false (nothing registered) before it returns.
+  void register_(const std::function<void(bool success)>& authCompletionCallback);
   // At every resumption; nothing while uninitialised.
   void checkAuthStatusUpdate();
 
   bool isInitialized() const { return initialized; }
-  // "development" when the install directory holds "dev.env", else "production".
-  const std::string& environment() const { return pushEnvironment; }
 
  private:
   bool initialized = false;
-  std::string pushEnvironment;
 };

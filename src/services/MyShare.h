@@ -22,7 +22,11 @@ class MyShare : public SystemBaseClass {
  public:
   static constexpr std::string_view VERSION = "1.0.2";
   static constexpr std::string_view EXTENSION_ID = "jp.quillmoss.Share";
-  // The extension's notices (status codes); only the close ends the pause.
+  // The extension's notices (status codes; the level holds the activity type and the error
+  // text). Each writes a debug line; only the close ends the pause.
+  static constexpr std::string_view COMPLETED = "completed";
+  static constexpr std::string_view CANCELLED = "cancelled";
+  static constexpr std::string_view FAILED = "failed";
   static constexpr std::string_view CLOSED = "closed";
 
   // Both keys are unused here.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "framework/MyClickManager.h"
 #include "framework/SpineFixture.h"
@@ -45,6 +47,22 @@ TEST(SysUtil, OpenContactFromATapLogsAndOpensNothing) {
   EXPECT_EQ(rig.harness.traceLog().count("[SysUtil] <ERROR> openContact() @ 問い合わせを使うには ServerAccessManager が必要。"), 1u);
   EXPECT_EQ(rig.harness.traceLog().count("uncaught exception"), 0u);
   EXPECT_TRUE(rt::Browser::recorded().empty());
+}
+
+TEST(SysUtil, OpenReviewOpensTheReviewPageOnTheApiHost) {
+  spine::ControllerRig rig;
+  rt::Browser::clearRecorded();
+  rig.main->domain = "api.example.test:8443";
+  SysUtil::openReview();
+  EXPECT_EQ(rt::Browser::recorded(), std::vector<std::string>{"https://api.example.test:8443/api_v1/review.php?app_id=126"});
+  EXPECT_EQ(rig.harness.traceLog().count("[runtime] browser @ recorded https://api.example.test:8443/api_v1/review.php"), 1u)
+      << "the trace shows the page without its query";
+
+  rt::Browser::clearRecorded();
+  rig.main->domain.clear();
+  SysUtil::openReview();
+  EXPECT_TRUE(rt::Browser::recorded().empty());
+  EXPECT_EQ(rig.harness.traceLog().count("[MyUtil] <WARNING> _review() @ APIサーバーのホストが設定されていません。"), 1u);
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ bool Browser::openUrl(std::string_view url) {
   auto& st = state();
   if (st.mode == Mode::Record) {
     st.recorded.emplace_back(url);
+    // So that a headless run's trace shows a link opening; the query may carry the player's values.
+    trace("[runtime] browser @ recorded " + std::string(url.substr(0, url.find_first_of("?#"))));
     return true;
   }
   std::string arg0 = "xdg-open";

@@ -3,8 +3,9 @@
 // and the share apps); anything else is refused. The opener is started without a shell
 // (posix_spawn of xdg-open, the address as its one argument) and never waited for.
 //
-// Headless runs and tests record the addresses instead (the default): the window backend turns the
-// real opener on with setMode(Mode::System).
+// Headless runs and tests record the addresses instead (the default), each with a trace line of its
+// scheme, host and path (the query left out): the window backend turns the real opener on with
+// setMode(Mode::System).
 #pragma once
 
 #include <string>

@@ -62,7 +62,11 @@ std::string ExtensionContext::descriptorVersion(std::string_view extensionId) {
 }
 
 ExtensionContext::ExtensionContext(std::string id, std::unique_ptr<ExtensionStandIn> standIn)
-    : id_(std::move(id)), standIn_(std::move(standIn)) {}
+    : id_(std::move(id)),
+      standIn_(std::move(standIn)),
+      queued_(*this, [this](std::string code, std::string level) {
+        dispatchEvent(StatusEvent(std::move(code), std::move(level)));
+      }) {}
 
 ExtensionContext::~ExtensionContext() { dispose(); }
 
@@ -72,8 +76,7 @@ Value ExtensionContext::callWith(std::string_view name, std::span<const Value> a
 }
 
 void ExtensionContext::dispose() {
-  queue_.clear();
-  poller_.stop();
+  queued_.clear();
   if (auto standIn = std::move(standIn_)) standIn->dispose();
 }
 
@@ -84,21 +87,7 @@ void ExtensionContext::dispatchStatus(std::string code, std::string level) {
 
 void ExtensionContext::queueStatus(std::string code, std::string level) {
   if (!standIn_) return;
-  queue_.emplace_back(std::move(code), std::move(level));
-  poller_.start([this] { deliverQueued(); }, this);
-}
-
-void ExtensionContext::deliverQueued() {
-  // Only what was queued before this pump: events queued by the listeners wait for the next one.
-  std::size_t n = queue_.size();
-  const std::weak_ptr<void> life = lifeToken();
-  while (n-- > 0 && !queue_.empty()) {
-    auto [code, level] = std::move(queue_.front());
-    queue_.pop_front();
-    dispatchEvent(StatusEvent(std::move(code), std::move(level)));
-    if (life.expired()) return;  // a listener released the context
-  }
-  if (queue_.empty()) poller_.stop();
+  queued_.push(std::move(code), std::move(level));
 }
 
 }  // namespace rt

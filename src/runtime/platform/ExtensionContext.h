@@ -9,7 +9,6 @@
 // arrives any more and call() raises ExtensionError.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,7 +19,7 @@
 #include "runtime/core/EventDispatcher.h"
 #include "runtime/core/Value.h"
 #include "runtime/platform/ExtensionStandIn.h"
-#include "runtime/platform/PollerRegistration.h"
+#include "runtime/platform/NoticeQueue.h"
 
 namespace rt {
 
@@ -62,12 +61,9 @@ class ExtensionContext : public EventDispatcher {
   ExtensionContext(std::string id, std::unique_ptr<ExtensionStandIn> standIn);  // use createExtensionContext
 
  private:
-  void deliverQueued();
-
   std::string id_;
   std::unique_ptr<ExtensionStandIn> standIn_;
-  std::deque<std::pair<std::string, std::string>> queue_;
-  PollerRegistration poller_;
+  NoticeQueue queued_;
 };
 
 }  // namespace rt
