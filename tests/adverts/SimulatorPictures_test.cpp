@@ -9,12 +9,19 @@
 #include "framework/LifecycleFixture.h"
 #include "support/PopupReference.h"
 #include "runtime/render/FrameShot.h"
+#include "framework/SceneController.h"
+#include "screens/SelectScene.h"
 
 namespace {
 
 struct PictureRig {
   PictureRig() {
     game.toSelect();
+    // Over the stage select at rest, its fall-in ended.
+    EXPECT_TRUE(game.harness.stepUntil([&] {
+      auto* select = dynamic_cast<SelectScene*>(game.app->sceneController->getStartScene());
+      return select && !select->_return_check();
+    }, 200));
     stub = std::make_unique<MaxStub>(game.harness.stage());
     stub->initialize();
     stub->initRewardedAd("RV1");
@@ -24,6 +31,7 @@ struct PictureRig {
     auto frame = rt::FrameShot::capture(game.harness.stage());
     return popuptest::matchesReference(*frame, name);
   }
+  spine::AppFolder folder;  // the game's art, so that the stage select shows
   life::Game game;
   std::unique_ptr<MaxStub> stub;
 };

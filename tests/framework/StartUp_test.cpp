@@ -153,7 +153,7 @@ TEST(StartUp, ALaterChangeSwapsUnderTheCoverAndPassesTheDefaultGate) {
     EXPECT_EQ(title->numChildren() == 0, swapped) << "_delete released its children";
     EXPECT_FALSE(title->started()) << "no frame of the title after _remove";
     EXPECT_EQ(boot.lines("[MyOptIn] call() @ オプトイン実行"), swapped ? 1u : 0u) << "leaving the title";
-    auto* select = dynamic_cast<SelectScene*>(boot.live());
+    auto* select = dynamic_cast<SelectScene*>(app.sceneController->getStartScene());
     EXPECT_EQ(select != nullptr, frame >= 21) << "gate passed in frame 20, start in 21";
     EXPECT_EQ(boot.cover().isShown(), frame < 28);
   }

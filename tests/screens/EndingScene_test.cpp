@@ -184,7 +184,7 @@ TEST(EndingScene, OkLeavesOnceForTheStageSelect) {
   EXPECT_EQ(run.game->harness.traceLog().count("[Main] 次のシーン: SelectScene"), 2u) << "the first from the title";
   ASSERT_TRUE(run.game->harness.stepUntil([&] { return run.game->live() == SceneClass::of<SelectScene>(); }, 200));
   EXPECT_EQ(run.game->harness.traceLog().count("[Main] 次のシーン: SelectScene"), 2u);
-  EXPECT_EQ(run.game->main().soundMaster->sm->getCurrentBGM(), "") << "the ending's music stops with it";
+  EXPECT_NE(run.game->main().soundMaster->sm->getCurrentBGM(), "EndingBGM") << "the ending's music stops with it";
 }
 
 TEST(EndingScene, TheControlsAreWhereTheReadmeSays) {

@@ -277,7 +277,8 @@ def burst_clip(lay):
 
 def sound_switch():
     """The sound switch: rests on 12 while on, on 1 while off; the on-run 1-12, the off-run 13-24
-    ends by going back to frame 1 and stopping there."""
+    (the screen sends its last frame back to frame 1, where it rests: a stop on frame 1 would
+    also stop the on-run before it starts)."""
     track = [["lineStyle", 4, INK], ["beginFill", colour("ink+55")], ["drawRoundRect", -58, -28, 116, 56, 56],
              ["endFill"], ["lineStyle"]]
     on_track = [["lineStyle", 4, INK], ["beginFill", colour("palm")], ["drawRoundRect", -58, -28, 116, 56, 56],
@@ -288,7 +289,7 @@ def sound_switch():
                {"frame": 13, "alpha": 1, "tween": True, "ease": "inOut"}, {"frame": 24, "alpha": 0}]
     off_keys = [{"frame": 1, "alpha": 1, "tween": True, "ease": "inOut"}, {"frame": 12, "alpha": 0},
                 {"frame": 13, "alpha": 0, "tween": True, "ease": "inOut"}, {"frame": 24, "alpha": 1}]
-    return {"type": "clip", "frames": 24, "stops": [1, 12], "children": [
+    return {"type": "clip", "frames": 24, "stops": [12], "children": [
         pad(132, 96),
         {"shape": track},
         {"shape": on_track, "keys": on_keys},
