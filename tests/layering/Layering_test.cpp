@@ -71,7 +71,6 @@ const std::vector<Exception> kFrameworkExceptions = {
     {"framework/Main.cpp", {"savedata", "services", "adverts", "puzzle", "screens"},
      "`Main` makes the store, the tables, the services and the adverts, and registers the scenes"},
     {"framework/MainShori.cpp", {"services", "adverts"}, "the start-up makes the platform services"},
-    {"framework/PlaceholderScene.cpp", {"adverts"}, "the stand-in scene closes the adverts as a scene does"},
     {"framework/SceneLoop.cpp", {"adverts"}, "every scene closes the adverts when it leaves or is held"},
     {"framework/SceneController.cpp", {"savedata", "services", "adverts"},
      "a scene change counts for the adverts, asks for the opt-in and raises the data transfer"},

@@ -4,11 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "PuzzlePopWorld.h"
@@ -18,6 +16,7 @@
 #include "puzzle/DogaGoPop.h"
 #include "puzzle/DogaPop.h"
 #include "puzzle/ResetPop.h"
+#include "support/ReadmeRows.h"
 
 namespace {
 
@@ -68,16 +67,7 @@ TEST_F(PopupControls, TheReadmePositionsAreWhereTheButtonsAre) {
   if (std::getenv("KP_POPUPS_PRINT")) {
     for (const auto& [name, p] : at) std::printf("| `%s` | %.0f, %.0f |\n", name.c_str(), p.x, p.y);
   }
-  std::ifstream readme(std::string(KP_SOURCE_DIR) + "/README.md");
-  const std::regex row(R"(^\| `(\w+ [\w.]+)` \| (-?\d+), (-?\d+) \|)");
-  std::map<std::string, rt::Point> listed;
-  std::string line;
-  bool inSection = false;
-  while (std::getline(readme, line)) {
-    if (line.rfind("### ", 0) == 0) inSection = line == "### Puzzle pop-ups";
-    std::smatch m;
-    if (inSection && std::regex_search(line, m, row)) listed[m[1]] = {std::stod(m[2]), std::stod(m[3])};
-  }
+  std::map<std::string, rt::Point> listed = readmeRows("Puzzle pop-ups");
   ASSERT_EQ(listed.size(), at.size()) << "one row per control";
   for (const auto& [name, p] : at) {
     ASSERT_TRUE(listed.count(name)) << name;

@@ -12,6 +12,7 @@
 #include "support/PopupReference.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/render/FrameShot.h"
+#include "support/ReadmeRows.h"
 
 namespace {
 
@@ -282,16 +283,7 @@ TEST(Migration, TheReadmePositionsAreWhereTheControlsAre) {
   if (std::getenv("KP_POPUPS_PRINT")) {
     for (const auto& [name, p] : at) std::printf("| `%s` | %.0f, %.0f |\n", name.c_str(), p.x, p.y);
   }
-  std::ifstream readme(std::string(KP_SOURCE_DIR) + "/README.md");
-  const std::regex row(R"(^\| `([\w.]+)` \| (-?\d+), (-?\d+) \|)");
-  std::map<std::string, rt::Point> listed;
-  std::string line;
-  bool inSection = false;
-  while (std::getline(readme, line)) {
-    if (line.rfind("### ", 0) == 0) inSection = line == "### Data-migration pop-up";
-    std::smatch m;
-    if (inSection && std::regex_search(line, m, row)) listed[m[1]] = {std::stod(m[2]), std::stod(m[3])};
-  }
+  std::map<std::string, rt::Point> listed = readmeRows("Data-migration pop-up");
   EXPECT_EQ(listed.size(), at.size());
   for (const auto& [name, p] : at) {
     ASSERT_TRUE(listed.count(name)) << name << " has no row";

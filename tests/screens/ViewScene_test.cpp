@@ -8,9 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <regex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +35,7 @@
 #include "screens/HirakuHako.h"
 #include "screens/SelectScene.h"
 #include "screens/ViewScene.h"
+#include "support/ReadmeRows.h"
 
 namespace {
 
@@ -350,16 +349,7 @@ TEST_F(Gallery, TheReadmePositionsAreWhereTheControlsAre) {
   if (std::getenv("KP_GALLERY_PRINT")) {
     for (const auto& [name, p] : at) std::printf("| `%s` | %.0f, %.0f |\n", name.c_str(), p.x, p.y);
   }
-  std::ifstream readme(std::string(KP_SOURCE_DIR) + "/README.md");
-  const std::regex row(R"(^\| `(back_btn|mc_\d_\d)` \| (-?\d+), (-?\d+) \|)");
-  std::map<std::string, rt::Point> listed;
-  std::string line;
-  bool inGallery = false;
-  while (std::getline(readme, line)) {
-    if (line.rfind("### ", 0) == 0) inGallery = line == "### Gallery";
-    std::smatch m;
-    if (inGallery && std::regex_search(line, m, row)) listed[m[1]] = {std::stod(m[2]), std::stod(m[3])};
-  }
+  std::map<std::string, rt::Point> listed = readmeRows("Gallery");
   ASSERT_EQ(listed.size(), at.size()) << "one row per control";
   for (const auto& [name, p] : at) {
     SCOPED_TRACE(name);
