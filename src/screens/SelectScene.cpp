@@ -51,20 +51,13 @@ int savedInt(const rt::Value& v, int fallback, const std::string& what) {
   return fallback;
 }
 
-// An array of the save map at key, made afresh when it is missing or not an array.
-rt::Value arrayAt(const rt::Value& parent, std::string_view key) {
+// An array of the save map at a key or index, made afresh when it is missing or not an array.
+template <class Key>
+rt::Value arrayAt(const rt::Value& parent, Key key) {
   rt::Value a = parent.get(key);
   if (!a.isArray()) {
     a = rt::Value(rt::Array::make());
     parent.set(key, a);
-  }
-  return a;
-}
-rt::Value arrayAt(const rt::Value& parent, std::size_t index) {
-  rt::Value a = parent.get(index);
-  if (!a.isArray()) {
-    a = rt::Value(rt::Array::make());
-    parent.set(index, a);
   }
   return a;
 }
@@ -290,9 +283,9 @@ void SelectScene::_chudan() {
   const rt::Value d(main->so->data);
   d.set("clear_world", clear_world);
   d.set("clear_stage", clear_stage);
-  const rt::Value keys = arrayAt(d, "kagi_su");
+  const rt::Value keys = arrayAt(d, std::string_view("kagi_su"));
   for (int k = 1; k <= 3; ++k) keys.set(static_cast<std::size_t>(k), kagi_su[k]);
-  const rt::Value states = arrayAt(d, "clear_data");
+  const rt::Value states = arrayAt(d, std::string_view("clear_data"));
   for (int w = 1; w <= 7; ++w) {
     const rt::Value world = arrayAt(states, static_cast<std::size_t>(w));
     for (int s = 1; s <= (w == 7 ? 1 : ONE_LINE); ++s) world.set(static_cast<std::size_t>(s), clear_data[w][s]);
