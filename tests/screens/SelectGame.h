@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <vector>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "framework/SpineFixture.h"
+#include "puzzle/ClearPop.h"
+#include "puzzle/GameScene.h"
+#include "runtime/core/Event.h"
+#include "support/PuzzleDriver.h"
 #include "adverts/AdManager.h"
 #include "framework/FadePop.h"
 #include "framework/Main.h"
@@ -27,8 +34,9 @@
 
 namespace selecttest {
 
-// The title's start button (README).
+// The title's start button and the completion pop-up's close button (README).
 inline constexpr rt::Point kTitleStart{320, 850};
+inline constexpr rt::Point kClearClose{180, 962};
 
 // The progress a test starts from: first-run data with these changes.
 struct Progress {
@@ -103,6 +111,33 @@ class SelectGame {
     EXPECT_LT(frames, 300);
     return frames;
   }
+  // Another visit: a new stage select made from the save map as it stands, up to its arrival.
+  void revisit() {
+    scenes().toScene(SceneClass::of<SelectScene>());
+    ASSERT_TRUE(harness.stepUntil([&] { return !scenes().isChanging(); }, 300));
+    arrive();
+  }
+  // The app suspended and resumed a moment later, as a phone or the window's focus does it.
+  void suspend() { harness.stage().dispatchEvent(rt::Event(std::string(rt::events::DEACTIVATE))); }
+  void resume() {
+    harness.advanceMs(1000);
+    harness.stage().dispatchEvent(rt::Event(std::string(rt::events::ACTIVATE)));
+  }
+  // The live puzzle played to its clear and its completion pop-up closed; back on the stage
+  // select, which has been made (its fall-in runs).
+  void clearTheStage() {
+    PuzzleDriver drive(harness, *app);
+    ASSERT_TRUE(harness.stepUntil([&] { return drive.started(); }, 400));
+    drive.settle();
+    GameScene& puzzle = *drive.scene();
+    ASSERT_TRUE(drive.playToEnd());
+    ASSERT_TRUE(harness.stepUntil([&] { return puzzle.clear_flg == 2 && puzzle.clearPop(); }, 400));
+    ASSERT_TRUE(harness.stepUntil([&] { return puzzle.clearPop()->currentFrame() == ClearPop::kLastFrame; }, 300));
+    harness.step(24 * 6);  // the buttons rest
+    tapAt(kClearClose);
+    ASSERT_TRUE(harness.stepUntil([&] { return live() == SceneClass::of<SelectScene>() && scene(); }, 400));
+  }
+  GameScene* puzzle() { return dynamic_cast<GameScene*>(scenes().getStartScene()); }
   void settle() { harness.advanceMs(2); }
   void tapAt(rt::Point p) {
     harness.tap(p);
@@ -128,6 +163,17 @@ class SelectGame {
   rt::ObjectPtr disk() const { return folder.primaryOnDisk(); }
   int diskState(int w, int s) const { return rt::Value(disk()).get("clear_data")[w][s].toInt(); }
   int diskKeys(int k) const { return rt::Value(disk()).get("kagi_su")[k].toInt(); }
+  int diskInt(const char* key) const { return rt::Value(disk()).get(key).toInt(); }
+  // The newer of the store's two copies: a save made during a suspension goes to the second one.
+  rt::ObjectPtr saved() const {
+    const rt::ObjectPtr prim = disk();
+    std::ifstream in(folder.dir.path() / "shared-objects" / "kumipa2_seco.amf", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const rt::ObjectPtr seco = bytes.empty() ? nullptr : rt::amf3Decode(bytes).object();
+    if (!prim || !seco) return prim ? prim : seco;
+    return seco->get("savelastIterator").toInt() > prim->get("savelastIterator").toInt() ? seco : prim;
+  }
+  int savedInt(const char* key) const { return rt::Value(saved()).get(key).toInt(); }
 
   spine::AppFolder folder;
   rt::Harness harness;
