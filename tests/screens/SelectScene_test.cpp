@@ -214,6 +214,62 @@ TEST(SelectScene, PicturesOfTheFirstVisit) {
   ASSERT_TRUE(game.harness.stepUntil([&] { return !game.scene()->_return_check(); }, 200));
   game.harness.step(24);
   EXPECT_TRUE(looks(game, "select_first_visit"));
+  // The stage pop-up of an unlocked stage, at rest.
+  SelectScene* s = game.scene();
+  game.tapBox(1);
+  ASSERT_TRUE(game.harness.stepUntil([&] { return s->kaihoPop()->currentFrame() == KaihoPop::kInputFrame; }, 80));
+  EXPECT_TRUE(looks(game, "select_unlock_pop"));
+  ASSERT_TRUE(game.tapOn("kaiho_pop.s5._btn"));
+  // The key has turned in the padlock and the box bursts open.
+  ASSERT_TRUE(game.harness.stepUntil([&] { return s->unlockClip(0) && s->unlockClip(0)->currentFrame() == 9; }, 120));
+  EXPECT_TRUE(looks(game, "select_unlock_animation"));
+}
+
+TEST(SelectScene, PicturesOfThePanels) {
+  SelectGame game;
+  Progress p;
+  p.cleared(17);
+  p.states[{4, 3}] = 0;
+  p.states[{4, 4}] = 2;
+  p.keys[1] = 2;
+  p.reviewFlg = 1;
+  game.write(p);
+  game.toSelect();
+  SelectScene* s = game.scene();
+  ASSERT_TRUE(game.harness.stepUntil([&] { return !s->_return_check(); }, 200));
+  game.harness.step(24);
+  game.tapBox(2);
+  ASSERT_TRUE(game.harness.stepUntil([&] { return s->stagePop()->currentFrame() == StagePop::kInputFrame; }, 80));
+  EXPECT_TRUE(looks(game, "select_stage_pop"));
+  ASSERT_TRUE(game.tapOn("stage_pop.s6._btn"));
+  game.harness.step(20);
+  game.tapAt({568, 954});
+  ASSERT_TRUE(game.harness.stepUntil([&] { return s->move_stat == 3; }, 30));
+  game.harness.step(8);
+  EXPECT_TRUE(looks(game, "select_drop_in"));
+  ASSERT_TRUE(game.harness.stepUntil([&] { return s->move_stat == 0; }, 60));
+  game.harness.step(12);
+  EXPECT_TRUE(looks(game, "select_panel_2"));
+  game.tapAt({568, 954});
+  ASSERT_TRUE(game.harness.stepUntil([&] { return s->move_stat == 0 && s->target_pannel == 3; }, 60));
+  game.harness.step(12);
+  EXPECT_TRUE(looks(game, "select_panel_3"));
+}
+
+TEST(SelectScene, PictureOfTheRevealedFinalBox) {
+  SelectGame game;
+  Progress p;
+  p.cleared(30);
+  p.clearWorld = 6;
+  p.clearStage = 5;
+  p.reviewFlg = 1;
+  game.write(p);
+  game.toSelect();
+  SelectScene* s = game.scene();
+  ASSERT_TRUE(game.harness.stepUntil([&] { return s->fadePop()->_is_stat() == 0; }, 200));
+  ASSERT_TRUE(game.harness.stepUntil([&] { return !s->_return_check(); }, 200));
+  game.harness.step(12);
+  EXPECT_TRUE(looks(game, "select_final_box"));
 }
 
 }  // namespace

@@ -244,27 +244,31 @@ def key_clip(kind):
 
 
 def burst_clip(lay):
-    """The box bursts open: a ring of light, sparkles flying out with a bounce, and a word."""
+    """The box bursts open: a ring of light, sparkles flying out with a bounce, and a word. It waits
+    on frame 2, where nothing of it shows yet, while the key flies in."""
     cx, cy = lay["burst_centre"]
     ring = {"frames": [2, 20], "x": cx, "y": cy,
             "shape": [["lineStyle", 10, colour("sun+40")], ["drawCircle", 0, 0, 60], ["lineStyle"]],
-            "keys": [{"frame": 2, "scale": 0.2, "alpha": 1, "tween": True, "ease": "out"},
+            "keys": [{"frame": 2, "scale": 0.2, "alpha": 0, "tween": True, "ease": "out"},
+                     {"frame": 3, "scale": 0.35, "alpha": 1, "tween": True, "ease": "out"},
                      {"frame": 20, "scale": 2.4, "alpha": 0}]}
     glow = {"frames": [2, 14], "x": cx, "y": cy,
             "shape": [["beginFill", "#FFFFFF", 0.8], ["drawCircle", 0, 0, 70], ["endFill"]],
-            "keys": [{"frame": 2, "scale": 0.3, "alpha": 1, "tween": True, "ease": "out"},
+            "keys": [{"frame": 2, "scale": 0.3, "alpha": 0, "tween": True, "ease": "out"},
+                     {"frame": 3, "scale": 0.45, "alpha": 1, "tween": True, "ease": "out"},
                      {"frame": 14, "scale": 1.6, "alpha": 0}]}
     sparks = []
     import math
     for i in range(10):
         a = math.radians(i * 36 + 18)
         dist = 120 if i % 2 else 90
-        sparks.append(sparkle_child(cx, cy, round(math.cos(a) * dist), round(math.sin(a) * dist), 2, 26,
+        sparks.append(sparkle_child(cx, cy, round(math.cos(a) * dist), round(math.sin(a) * dist), 3, 26,
                                     1.3 if i % 2 else 1.0))
-    word = {"frames": [4, 32], "x": cx, "y": cy - 100,
-            "clip": {"children": [centred_text("オープン！", 260, 44, color="sun", outline=4)]},
+    # Small enough, and a little right of the burst, to stay on the screen over a box at either edge.
+    word = {"frames": [4, 32], "x": cx + 12, "y": cy - 100,
+            "clip": {"children": [centred_text("オープン！", 130, 24, color="sun", outline=4)]},
             "keys": [{"frame": 4, "scale": 0.2, "alpha": 0, "tween": True, "ease": "out"},
-                     {"frame": 9, "scale": 1.25, "alpha": 1, "tween": True, "ease": "inOut"},
+                     {"frame": 9, "scale": 1.1, "alpha": 1, "tween": True, "ease": "inOut"},
                      {"frame": 13, "scale": 0.92, "tween": True, "ease": "inOut"},
                      {"frame": 16, "scale": 1, "tween": True, "ease": "in"},
                      {"frame": 27, "y": cy - 112},
