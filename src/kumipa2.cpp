@@ -13,8 +13,10 @@
 #include "runtime/display/Stage.h"
 #include "runtime/platform/Browser.h"
 #include "runtime/platform/Directories.h"
+#include "runtime/platform/InstanceLock.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/window/DesktopRunner.h"
+#include "runtime/window/SdlWindow.h"
 #include "runtime/headless/HeadlessRunner.h"
 #include "runtime/launch/InputScript.h"
 #include "runtime/launch/LaunchOptions.h"
@@ -62,6 +64,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot use the storage folder %s: %s\n", program.c_str(), options.storageDir.c_str(),
                  ec.message().c_str());
     return 1;
+  }
+  // Before anything reads the folder: a second game on it would undo the first one's saves.
+  std::unique_ptr<rt::InstanceLock> lock;
+  std::string why;
+  const auto outcome = rt::InstanceLock::take(options.storageDir, program + ".lock", lock, why);
+  if (outcome == rt::InstanceLock::Outcome::HeldElsewhere) {
+    const std::string text = "the game is already running on the storage folder " + options.storageDir +
+                             "; close it first, or start this one with another --storage folder.";
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
+    if (!options.headless) rt::SdlWindow::showError(rt::DesktopRunner::Settings().title, text);
+    return 1;
+  }
+  if (outcome == rt::InstanceLock::Outcome::Unavailable) {
+    std::fprintf(stderr, "%s: warning: %s; a second start on this folder is not stopped.\n", program.c_str(), why.c_str());
   }
   rt::LaunchOptions::setCurrent(options);
   rt::Directories::setAppStorage(options.storageDir);

@@ -12,6 +12,10 @@
 
 namespace rt {
 
+bool SdlWindow::showError(const std::string& title, const std::string& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string& error) {
   // One finger is one touch and one click is one press: no events made up from the other kind.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -26,6 +26,9 @@ class SdlWindow {
   // Opens the window, about 90 % of the monitor's height tall with the design area's shape.
   // Null with a message when there is no display (or SDL cannot open one).
   static std::unique_ptr<SdlWindow> open(const std::string& title, std::string& error);
+  // A message box of the desktop with one OK button, shown without a window of the game (for a
+  // start that cannot go on); waits until the player closes it. False when none can be shown.
+  static bool showError(const std::string& title, const std::string& text);
 
   // The drawable size in device pixels (larger than the window's size in points on HiDPI).
   int pixelWidth() const { return pixelW_; }
