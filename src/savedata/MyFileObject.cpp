@@ -1,10 +1,10 @@
 #include "savedata/MyFileObject.h"
 
-#include <unordered_map>
-
-
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "framework/Main.h"
 #include "framework/quillkit/Log.h"
@@ -16,8 +16,8 @@
 #include "runtime/platform/FileError.h"
 #include "runtime/platform/FileStream.h"
 #include "runtime/platform/SharedObject.h"
-#include "savedata/MfoAlertDialog.h"
 #include "runtime/platform/ReplaceFile.h"
+#include "savedata/MfoAlertDialog.h"
 
 std::map<std::string, std::shared_ptr<MyFileObject>, std::less<>> MyFileObject::instances;
 std::unique_ptr<rt::FileStream> MyFileObject::STREAM;
@@ -114,8 +114,7 @@ std::shared_ptr<MyFileObject> MyFileObject::getLocal(std::string_view appPrefix,
   } catch (const std::exception& e) {
     // Nothing in the load should raise; if something does, save nothing over files this run
     // could not make sense of.
-    Log::logError("MyFileObject", "getLocal() @ the load of " + store->fileName + " failed: " + e.what());
-    LESS_MEMORY_FLG = true;
+    latch("getLocal()", "the load of " + store->fileName + " failed: " + e.what());
     store->data = rt::Object::make();
   }
   return store;
@@ -231,7 +230,7 @@ void MyFileObject::chooseBetween(const CopyRead& prim, const CopyRead& seco, boo
   }
   data = clone(taken);
   loaded_iterator = generationOf(taken);
-  if (rewrite) writeCopy(rewrite);
+  if (rewrite) rewriteCopy(rewrite);
   if (rewriteMarker) writeMarker(masterFile(), mastErrorFlg);
   deleteQuietly(errorLogFile());
 }
@@ -270,12 +269,11 @@ void MyFileObject::loadWithoutMarker() {
     chosen = seco.map;
   }
 
-  const bool setUp = initialize();
+  // The carried map is written as the fresh copies themselves, the marker last, so that the old
+  // data stays on disk until its replacement is there.
+  const bool setUp = initialize(chosen);
   FILE_STATUS = READ_INITIALIZE;
   if (chosen && !LESS_MEMORY_FLG) {
-    copyKeysOver(*chosen, *data);
-    writePrimary();
-    writeSecondary();
     FILE_STATUS = READ_OLD_RESERVE;
   } else if (!setUp) {
     data = freshMap();
@@ -301,13 +299,13 @@ MyFileObject::CopyRead MyFileObject::loadPrimaryData() {
   }
   try {
     STREAM->close();
-  } catch (const rt::FileError&) {
-    LESS_MEMORY_FLG = true;  // what was read is still used
+  } catch (const rt::FileError& e) {
+    latch("loadPrimaryData()", std::string("primary copy: closing after the read failed: ") + e.what());  // what was read is still used
   }
-  if (primErrorFlg) return out;
-  if (!v.isObject()) {
-    // A number or a text where the map should be is as unreadable as cut-short bytes.
-    primErrorFlg = ERROR_TYPE_READ_DEF;
+  // A number or a text where the map should be is as unreadable as cut-short bytes.
+  if (!primErrorFlg && !v.isObject()) primErrorFlg = ERROR_TYPE_READ_DEF;
+  if (primErrorFlg) {
+    primDamaged_ = true;
     return out;
   }
   out.map = v.object();  // freshly decoded: already a copy of its own
@@ -325,26 +323,32 @@ MyFileObject::CopyRead MyFileObject::loadSecondaryData() {
     }
     out.map = clone(so.data());
   } catch (const std::exception& e) {
-    Log::logError("MyFileObject", "loadSecondaryData() @ " + secondaryName() + ": " + e.what());
-    LESS_MEMORY_FLG = true;
+    latch("loadSecondaryData()", "secondary copy " + secondaryName() + " cannot be read: " + e.what());
     out.storageFailed = true;
   }
   return out;
 }
 
-bool MyFileObject::initialize() {
+bool MyFileObject::initialize(const rt::ObjectPtr& carried) {
   if (LESS_MEMORY_FLG) return false;
   data = freshMap();
   prim_data = freshMap();
   seco_data = freshMap();
+  if (carried) {
+    // Over the fresh map by the copy rule, its own generation included.
+    copyKeysOver(*carried, *data);
+    data->set(kVersionStamp, std::string(_myVersion));
+  }
 
   primErrorFlg = 0;
   const rt::File prim = primaryFile();
+  keepDamagedPrimary();
   try {
-    rt::replaceFile(*STREAM, prim, [&](rt::FileStream& s) { s.writeObject(rt::Value(prim_data)); });
+    const rt::ObjectPtr& first = carried ? data : prim_data;
+    rt::replaceFile(*STREAM, prim, [&](rt::FileStream& s) { s.writeObject(rt::Value(first)); });
   } catch (const rt::FileError& e) {
     if (e.kind() == rt::FileErrorKind::Close) {
-      LESS_MEMORY_FLG = true;
+      latch("initialize()", std::string("primary copy: not made durable: ") + e.what());
     } else {
       primErrorFlg = ERROR_TYPE_WRITE_Error;
     }
@@ -358,12 +362,12 @@ bool MyFileObject::initialize() {
   secoErrorFlg = 0;
   try {
     rt::SharedObject& so = secondary();
-    so.clear();
-    so.data()->set(kIterator, 1);
-    so.flush();
+    // Replaced by the flush, never removed first: the old object stays until the new one is down.
+    so.data()->clear();
+    copyKeysOver(carried ? *data : *seco_data, *so.data());
+    if (so.flush() != rt::FlushStatus::Written && !carried) so.clear();
   } catch (const std::exception& e) {
-    Log::logError("MyFileObject", "initialize() @ " + secondaryName() + ": " + e.what());
-    LESS_MEMORY_FLG = true;
+    latch("initialize()", "secondary copy " + secondaryName() + " cannot be set up: " + e.what());
   }
 
   writeMarker(masterFile(), mastErrorFlg);
@@ -371,6 +375,21 @@ bool MyFileObject::initialize() {
   if (LESS_MEMORY_FLG || primErrorFlg || mastErrorFlg) return false;
   deleteQuietly(errorLogFile());
   return true;
+}
+
+void MyFileObject::keepDamagedPrimary() {
+  if (!primDamaged_) return;
+  primDamaged_ = false;
+  const rt::File prim = primaryFile();
+  if (!prim.exists()) return;
+  // Its bytes may still hold progress that a look by hand can bring back; an older .bad goes.
+  const std::string aside = prim.nativePath() + ".bad";
+  if (std::rename(prim.nativePath().c_str(), aside.c_str()) != 0) {
+    Log::logError("MyFileObject", "keepDamagedPrimary() @ cannot move aside " + prim.nativePath() + ": " +
+                                      std::strerror(errno));
+    return;
+  }
+  Log::logWarning("MyFileObject", "keepDamagedPrimary() @ the primary copy could not be read; its bytes are kept in " + aside);
 }
 
 void MyFileObject::importLegacy() {
@@ -411,8 +430,8 @@ void MyFileObject::loadReserveData() {
     }
     try {
       STREAM->close();
-    } catch (const rt::FileError&) {
-      LESS_MEMORY_FLG = true;
+    } catch (const rt::FileError& e) {
+      latch("loadReserveData()", "closing " + r.file.name() + " after the read failed: " + e.what());
     }
     if (v.isObject()) r.map = v.object();
     found.push_back(std::move(r));
@@ -422,16 +441,18 @@ void MyFileObject::loadReserveData() {
   for (const Reserve& r : found) {
     if (r.map && (!merged || r.date > merged->date)) merged = &r;
   }
-  if (merged) {
-    copyKeysOver(*merged->map, *data);
-    flush();
-    FILE_STATUS = READ_OLD_RESERVE;
-  }
-  // Deleted only once the merge has been saved, so a crash in between merges again next start
-  // instead of losing the reserve; unreadable files go all the same.
-  if (!LESS_MEMORY_FLG) {
+  if (!merged) {
+    // Nothing in them to lose: unreadable files go at once.
     for (const Reserve& r : found) deleteQuietly(r.file);
+    return;
   }
+  copyKeysOver(*merged->map, *data);
+  FILE_STATUS = READ_OLD_RESERVE;
+  // Deleted by the first flush of the run that writes the merged map (this one, or a later one
+  // when this one fails), so that a start before that merges them again instead of losing them,
+  // and one after it never merges them over newer progress.
+  for (const Reserve& r : found) reservesToDelete_.push_back(r.file);
+  flush();
 }
 
 void MyFileObject::attachToStage() {
@@ -444,8 +465,15 @@ void MyFileObject::attachToStage() {
       stage->addEventListener(rt::events::DEACTIVATE, [this](rt::Event&) { activationFlg = 1; }, kFirstOnDeactivate, this),
       stage->addEventListener(rt::events::DEACTIVATE, [this](rt::Event&) { activationFlg = 2; }, kLastOnDeactivate, this),
       stage->addEventListener(rt::events::ACTIVATE, [this](rt::Event&) { activationFlg = 0; }, kBeforeActivate, this),
-      stage->addEventListener(rt::events::EXITING, [this](rt::Event&) { exitFlg = 1; }, kOnExiting, this),
+      stage->addEventListener(rt::events::EXITING, [this](rt::Event&) { onExiting(); }, kOnExiting, this),
   };
+}
+
+void MyFileObject::onExiting() {
+  exitFlg = 1;
+  // A save refused while the app was away (a deactivated store writes nothing) is still waiting:
+  // from now on saves reach the disk, and closing must not drop it.
+  if (unsaved_) flush();
 }
 
 // --- saving ---
@@ -466,48 +494,84 @@ bool MyFileObject::flush() {
       // After the deactivate dispatch and before the next activate nothing is written; later
       // saves of the run stay with the copy the suspension wrote.
       IGNORE_FLG = LAST_WRITE_NO;
+      unsaved_ = true;
       return false;
     }
     LAST_WRITE_NO = target;
   }
-  if (writeCopy(target)) return true;
+  WriteFailure first;
+  if (writeCopy(target, first)) return written();
   // One failing copy must not cost the save: the other copy takes it, and later saves follow.
   const int other = target == 1 ? 2 : 1;
-  if (writeCopy(other)) {
+  WriteFailure second;
+  if (writeCopy(other, second)) {
     if (automatic) IGNORE_FLG = other;
-    return true;
+    return written();
   }
   if (automatic) IGNORE_FLG = LAST_WRITE_NO;
+  unsaved_ = true;
+  // Storage that failed on both copies in one save ends saving for the run; a failure the other
+  // copy absorbed ends nothing, as the save is on disk.
+  if (first.storage || second.storage) {
+    latch("flush()", "neither copy could be written (" + first.text + "; " + second.text + ")");
+  }
   return false;
 }
 
-bool MyFileObject::writeCopy(int which) { return which == 1 ? writePrimary() : writeSecondary(); }
+bool MyFileObject::written() {
+  unsaved_ = false;
+  for (const rt::File& f : reservesToDelete_) deleteQuietly(f);
+  reservesToDelete_.clear();
+  return true;
+}
 
-bool MyFileObject::writePrimary() {
+bool MyFileObject::writeCopy(int which, WriteFailure& failure) {
+  return which == 1 ? writePrimary(failure) : writeSecondary(failure);
+}
+
+void MyFileObject::rewriteCopy(int which) {
+  WriteFailure failure;
+  // At load a storage failure ends saving as ever; the dialog follows at the end of the load.
+  if (!writeCopy(which, failure) && failure.storage) latch("load", failure.text);
+}
+
+bool MyFileObject::writePrimary(WriteFailure& failure) {
   measureSpace();
   data->set(kVersionStamp, std::string(_myVersion));
   const rt::File file = primaryFile();
   if (file.exists()) measureSpace();
+  keepDamagedPrimary();
   try {
     rt::replaceFile(*STREAM, file, [&](rt::FileStream& s) { s.writeObject(rt::Value(data)); });
   } catch (const rt::FileError& e) {
-    if (e.kind() == rt::FileErrorKind::Close) LESS_MEMORY_FLG = true;
+    failure.storage = e.kind() == rt::FileErrorKind::Close;
+    failure.text = std::string("primary copy: ") + (failure.storage ? "not made durable: " : "not written: ") + e.what();
     return false;
   }
   if (file.exists()) measureSpace();
   return true;
 }
 
-bool MyFileObject::writeSecondary() {
+bool MyFileObject::writeSecondary(WriteFailure& failure) {
   try {
     rt::SharedObject& so = secondary();
     copyKeysOver(*data, *so.data());
-    return so.flush() == rt::FlushStatus::Written;
+    const rt::FlushStatus status = so.flush();
+    if (status == rt::FlushStatus::Written) return true;
+    failure.text = status == rt::FlushStatus::Pending ? "secondary copy: the storage holds the write pending"
+                                                      : "secondary copy: not written";
+    return false;
   } catch (const std::exception& e) {
-    Log::logError("MyFileObject", "writeSecondary() @ " + secondaryName() + ": " + e.what());
-    LESS_MEMORY_FLG = true;
+    failure.storage = true;
+    failure.text = std::string("secondary copy: storage error: ") + e.what();
     return false;
   }
+}
+
+void MyFileObject::latch(std::string_view where, const std::string& why) {
+  // The line names the copy and what failed, never the saved data.
+  if (!LESS_MEMORY_FLG) Log::logError("MyFileObject", std::string(where) + " @ saving stops for this run: " + why);
+  LESS_MEMORY_FLG = true;
 }
 
 rt::SharedObject& MyFileObject::secondary() {
@@ -525,8 +589,8 @@ void MyFileObject::writeMarker(const rt::File& file, int& errorKind) {
   }
   try {
     STREAM->close();
-  } catch (const rt::FileError&) {
-    LESS_MEMORY_FLG = true;
+  } catch (const rt::FileError& e) {
+    latch("writeMarker()", file.name() + ": not made durable: " + e.what());
   }
 }
 

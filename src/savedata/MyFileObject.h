@@ -159,16 +159,33 @@ class MyFileObject : public BaseSharedObject, public rt::Tracked {
   void loadWithoutMarker();
   // Table of the two copies as read; `rewriteMarker` when the marker was missing.
   void chooseBetween(const CopyRead& prim, const CopyRead& seco, bool rewriteMarker);
-  bool initialize();
+  // Fresh files; with `carried`, that map (copied over the fresh one) is what they hold.
+  bool initialize(const rt::ObjectPtr& carried = nullptr);
+  // Moves a primary file that the load could not read aside as N + "_prim.bad", before the first
+  // write that would replace it.
+  void keepDamagedPrimary();
   CopyRead loadPrimaryData();
   CopyRead loadSecondaryData();
   void importLegacy();
   void loadReserveData();
   void attachToStage();
 
-  bool writeCopy(int which);
-  bool writePrimary();
-  bool writeSecondary();
+  // Why a copy was not written: `storage` when the storage itself failed (a sync, the key-value
+  // storage), as against a write refused or pending; `text` names the copy and the failure.
+  struct WriteFailure {
+    bool storage = false;
+    std::string text;
+  };
+  bool writeCopy(int which, WriteFailure& failure);
+  // A load's rewrite of one copy from the other (its result is not looked at).
+  void rewriteCopy(int which);
+  bool writePrimary(WriteFailure& failure);
+  bool writeSecondary(WriteFailure& failure);
+  // A flush that wrote a copy: what waited on it is done.
+  bool written();
+  void onExiting();
+  // Sets the storage-failure latch, with one error line when it is first set.
+  static void latch(std::string_view where, const std::string& why);
   // The key-value object of the secondary copy, opened on first use and kept; raises when the
   // storage cannot open it.
   rt::SharedObject& secondary();
@@ -211,6 +228,9 @@ class MyFileObject : public BaseSharedObject, public rt::Tracked {
   std::shared_ptr<MfoAlertDialog> alertDialog;
   int memento_main_children = 0;
 
+  bool primDamaged_ = false;     // the load could not read an existing primary file
+  bool unsaved_ = false;         // the last flush past the refusals wrote nothing
+  std::vector<rt::File> reservesToDelete_;  // merged at load, deleted by the first flush written
   std::shared_ptr<rt::SharedObject> seco_;
   std::vector<rt::ListenerId> stageListeners_;
   rt::ListenerId clickListener_ = 0;

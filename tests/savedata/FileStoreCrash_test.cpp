@@ -20,6 +20,7 @@
 #include "runtime/core/Event.h"
 #include "runtime/testing/Harness.h"
 #include "runtime/launch/AppLifecycle.h"
+#include "runtime/platform/ReplaceFile.h"
 
 namespace {
 
@@ -103,6 +104,64 @@ void send(int fd, char kind, int step, int ok = 1) {
     }
   }
   ::_exit(2);
+}
+
+// A start that rewrites files (a carry-over, a repair, a merge) killed right after each of its
+// durable replaces in turn: the start after the kill still finds everything the folder held.
+TEST(FileStoreCrash, AKillAfterAnyWriteOfALoadKeepsWhatTheFolderHeld) {
+  struct Case {
+    const char* intent;
+    void (*prepare)(StoreFolder&);
+    const char* from;  // the "from" the next start must read
+    int clearWorld;
+  };
+  const Case cases[] = {
+      {"an older-format primary carried over",
+       [](StoreFolder& f) { StoreFolder::write(f.prim(), rt::Value(rt::Object::make({{"from", "prim"}, {"clear_world", 7}}))); },
+       "prim", 7},
+      {"an older-format secondary carried over",
+       [](StoreFolder& f) { StoreFolder::write(f.seco(), rt::Value(rt::Object::make({{"from", "seco"}, {"clear_world", 6}}))); },
+       "seco", 6},
+      {"a damaged primary repaired from the secondary",
+       [](StoreFolder& f) {
+         f.writeCopies(copyAt(9, "prim"), copyAt(8, "seco"));
+         StoreFolder::truncateHalf(f.prim());
+       },
+       "seco", 80},
+      {"a reserve file merged",
+       [](StoreFolder& f) {
+         f.writeCopies(copyAt(4, "prim"), copyAt(4, "seco"));
+         StoreFolder::write(f.reserve(1), rt::Value(rt::Object::make({{"clear_world", 5}})));
+       },
+       "seco", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intent);
+    for (int killAt = 1;; ++killAt) {
+      SCOPED_TRACE("killed after replace " + std::to_string(killAt));
+      StoreFolder f;
+      c.prepare(f);
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        int replaces = 0;
+        rt::setReplaceHook([&](const rt::File&) {
+          if (++replaces == killAt) ::_exit(9);
+        });
+        MyFileObject::getLocal("kumipa2");
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      auto next = f.start();
+      EXPECT_EQ(next->data->get("from").text(), c.from);
+      EXPECT_EQ(next->data->get("clear_world").toInt(), c.clearWorld);
+      EXPECT_TRUE(next->flush());
+      if (WEXITSTATUS(status) == 0) break;  // the load ran to its end: every step was cut once
+      ASSERT_LT(killAt, 20);
+    }
+  }
 }
 
 TEST(FileStoreCrash, NoKillLosesASaveThatWasReportedWritten) {

@@ -7,6 +7,9 @@
 
 #include "FileStoreFixture.h"
 #include "runtime/core/Event.h"
+#include "runtime/launch/AppLifecycle.h"
+#include "runtime/platform/FileError.h"
+#include "runtime/platform/ReplaceFile.h"
 #include "runtime/testing/Harness.h"
 
 namespace {
@@ -252,6 +255,17 @@ TEST_F(SuspensionTest, AfterTheExitingEventSavesStillReachTheSecondaryCopy) {
   EXPECT_EQ(store->pinnedTarget(), 0);
 }
 
+TEST_F(SuspensionTest, ClosingWhileAwayWritesWhatASaveInTheBackgroundCouldNot) {
+  rt::AppLifecycle lifecycle(*stage);
+  lifecycle.focusLost();
+  store->data->set("bgmVol", 0.25);  // a volume change flushed a second later, while away
+  EXPECT_FALSE(store->flush());
+  lifecycle.close();
+
+  auto next = folder.start();
+  EXPECT_DOUBLE_EQ(next->data->get("bgmVol").toNumber(), 0.25);
+}
+
 // --- one-time imports ---
 
 TEST(MyFileObject, TheLegacySaveIsImportedOnceAndAgainAfterAReset) {
@@ -321,6 +335,40 @@ TEST(MyFileObject, TheLaterReserveFileIsMergedAndBothAreDeleted) {
   }
 }
 
+TEST(MyFileObject, ReserveFilesStayUntilAFlushHasWrittenTheirKeys) {
+  StoreFolder f;
+  f.start()->flush();
+  StoreFolder::write(f.reserve(1), Value(Object::make({{"clear_world", 4}})));
+  // Neither copy can be written at this start.
+  fs::create_directories(f.path() / "kumipa2_prim.tmp" / "held");
+  rt::SharedObject::setForcePending(true);
+
+  auto store = f.start();
+  EXPECT_EQ(store->data->get("clear_world").toInt(), 4);
+  EXPECT_TRUE(fs::exists(f.reserve(1))) << "the merge was not saved: the reserve is all there is";
+
+  rt::SharedObject::setForcePending(false);
+  fs::remove_all(f.path() / "kumipa2_prim.tmp");
+  EXPECT_TRUE(store->flush());
+  EXPECT_FALSE(fs::exists(f.reserve(1))) << "gone once a save holds its keys";
+  store->data->set("clear_world", 9);
+  EXPECT_TRUE(store->flush());
+
+  auto next = f.start();
+  EXPECT_EQ(next->data->get("clear_world").toInt(), 9) << "never merged again over newer progress";
+
+  // A start whose every save fails merges the same reserve again next time.
+  StoreFolder g;
+  g.start()->flush();
+  StoreFolder::write(g.reserve(1), Value(Object::make({{"clear_world", 4}})));
+  rt::SharedObject::setForcePending(true);
+  fs::create_directories(g.path() / "kumipa2_prim.tmp" / "held");
+  g.start();
+  rt::SharedObject::setForcePending(false);
+  fs::remove_all(g.path() / "kumipa2_prim.tmp");
+  EXPECT_EQ(g.start()->data->get("clear_world").toInt(), 4);
+}
+
 TEST(MyFileObject, OlderFormatCopiesWithoutGenerationsAreCarriedIntoFreshFiles) {
   struct Case {
     const char* intent;
@@ -382,6 +430,41 @@ TEST(MyFileObject, ALostMasterMarkerNeverWipesGoodData) {
   }
 }
 
+TEST(MyFileObject, AnUnreadablePrimaryIsKeptAsideBeforeAnythingReplacesIt) {
+  struct Case {
+    const char* intent;
+    bool marker;
+    int seco;  // generation of the secondary copy; 0 = missing
+    const char* taken;  // "seco", or "" for fresh files
+  };
+  const Case cases[] = {
+      {"rewritten from an older secondary", true, 10, "seco"},
+      {"replaced by fresh files without the marker", false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intent);
+    StoreFolder f;
+    f.writeCopies(copyAt(40, "prim"), c.seco ? copyAt(c.seco, "seco") : nullptr);
+    if (!c.marker) fs::remove(f.master());
+    StoreFolder::truncateHalf(f.prim());
+    const auto damaged = StoreFolder::bytes(f.prim());
+    StoreFolder::writeBytes(f.path() / "kumipa2_prim.bad", {0x01, 0x02});  // from an earlier start
+
+    auto store = f.start();
+    if (*c.taken) EXPECT_EQ(store->data->get("from").text(), c.taken);
+    else EXPECT_TRUE(store->data->get("from").isUndefined());
+    EXPECT_EQ(StoreFolder::bytes(f.path() / "kumipa2_prim.bad"), damaged) << "the 40's bytes are kept, the older ones go";
+    EXPECT_NE(StoreFolder::bytes(f.prim()), damaged);
+    EXPECT_TRUE(store->flush());
+  }
+
+  // A readable primary that is only far behind is rewritten with nothing kept: it holds no more.
+  StoreFolder f;
+  f.writeCopies(copyAt(3, "prim"), copyAt(30, "seco"));
+  f.start();
+  EXPECT_FALSE(fs::exists(f.path() / "kumipa2_prim.bad"));
+}
+
 TEST(MyFileObject, AClearedSaveDoesNotComeBackEvenWithoutItsMarker) {
   StoreFolder f;
   f.writeCopies(copyAt(30, "prim"), copyAt(29, "seco"));
@@ -438,6 +521,43 @@ TEST(MyFileObject, AFailingCopyHandsTheSaveToTheOtherOne) {
   EXPECT_TRUE(store->flush()) << "the map kept every change";
   auto next = f.start();
   EXPECT_EQ(next->data->get("clear_world").toInt(), 5);
+}
+
+TEST(MyFileObject, AStorageFailureTheOtherCopyAbsorbsDoesNotStopSaving) {
+  StoreFolder f;
+  rt::Harness harness;  // captures the log
+  struct Unhook {
+    ~Unhook() { rt::setReplaceHook(nullptr); }
+  } unhook;
+  auto store = f.start();
+  // The primary's sync fails after its rename: the data may not be on the disk.
+  rt::setReplaceHook([](const rt::File& file) {
+    if (file.name() == "kumipa2_prim") throw rt::FileError(rt::FileErrorKind::Close, "sync failed", 5);
+  });
+
+  store->data->set("clear_world", 2);
+  EXPECT_TRUE(store->flush());
+  EXPECT_FALSE(MyFileObject::lessMemory()) << "the save is on disk in the secondary copy";
+  store->data->set("clear_world", 3);
+  EXPECT_TRUE(store->flush()) << "and later saves go on";
+  EXPECT_EQ(StoreFolder::map(f.seco())->get("clear_world").toInt(), 3);
+  EXPECT_FALSE(harness.traced("[MyFileObject] <ERROR>"));
+
+  // When neither copy takes a save, saving ends for the run, with a line that says so.
+  rt::setReplaceHook([](const rt::File& file) {
+    if (file.name() == "kumipa2_prim" || file.name() == "kumipa2_seco.amf")
+      throw rt::FileError(rt::FileErrorKind::Close, "sync failed", 5);
+  });
+  MyFileObject::test_NewRun();
+  auto again = MyFileObject::getLocal("kumipa2");
+  again->data->set("clear_world", 4);
+  EXPECT_FALSE(again->flush());
+  rt::setReplaceHook(nullptr);
+  EXPECT_TRUE(MyFileObject::lessMemory());
+  EXPECT_FALSE(again->flush());
+  EXPECT_EQ(harness.traceLog().count("[MyFileObject] <ERROR>"), 1u) << "said once, when saving stopped";
+  EXPECT_TRUE(harness.traced("primary copy"));
+  EXPECT_FALSE(harness.traced("clear_world")) << "no saved data in the log";
 }
 
 TEST(MyFileObject, APinnedCopyThatFailsHandsTheSaveToTheOtherOne) {

@@ -14,6 +14,11 @@ namespace rt {
 
 namespace {
 
+std::function<void(const File&)>& replaceHook() {
+  static std::function<void(const File&)> hook;
+  return hook;
+}
+
 void removeQuietly(const File& f) { ::unlink(f.nativePath().c_str()); }
 
 // 0, or the errno of a folder that could not be opened or synced.
@@ -34,6 +39,8 @@ void closeQuietly(FileStream& stream) {
 }
 
 }  // namespace
+
+void setReplaceHook(std::function<void(const File&)> hook) { replaceHook() = std::move(hook); }
 
 int syncDescriptor(int fd) {
   if (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
@@ -71,6 +78,7 @@ void replaceFile(FileStream& stream, const File& target, const std::function<voi
     throw FileError(FileErrorKind::Close, "cannot sync the folder of " + target.nativePath() + ": " + std::strerror(err),
                     err);
   }
+  if (replaceHook()) replaceHook()(target);
 }
 
 }  // namespace rt

@@ -22,6 +22,11 @@ namespace rt {
 // not be made durable. The temporary file never outlives a failure.
 void replaceFile(FileStream& stream, const File& target, const std::function<void(FileStream&)>& write);
 
+// Tests: runs after every replace that has become durable, with its target. A hook may raise
+// FileError (Close: a disk whose sync failed after the rename) or end the process there (a kill
+// at exactly that moment). An empty function removes it.
+void setReplaceHook(std::function<void(const File&)> hook);
+
 // The temporary file that replaceFile writes for `target`.
 File replacementFileOf(const File& target);
 
