@@ -1,9 +1,7 @@
 #include "framework/TitleBackPop.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "framework/Main.h"
+#include "runtime/launch/AppLifecycle.h"
 
 TitleBackPop::TitleBackPop(int mode)
     : ConfirmPop("TitleBackPop", "s3", {.message = 8, .buttons = 23, .input = kInputFrame, .closing = 29, .last = kLastFrame}),
@@ -24,11 +22,10 @@ void TitleBackPop::_yes_btn() {
   }
   close_flg = 2;
   // The player asked to quit: save what is still waiting to be saved (a volume change flushes a
-  // second after it is made), then end at once; tearing the app down from inside a tap callback
-  // would only risk the saves.
+  // second after it is made), then end as a closed window does, so that every exiting listener
+  // runs.
   if (main && main->so) main->so->flush();
-  std::fflush(nullptr);
-  std::_Exit(0);
+  rt::AppLifecycle::exitApp();
 }
 
 void TitleBackPop::_no_btn() {

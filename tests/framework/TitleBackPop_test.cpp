@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "support/PopupReference.h"
 #include "PopupWorld.h"
 #include "framework/SoundMaster.h"
+#include "runtime/core/Event.h"
+#include "runtime/launch/AppLifecycle.h"
 #include "runtime/render/FrameShot.h"
 #include "runtime/sound/SoundLog.h"
 #include "runtime/sound/SoundSystem.h"
@@ -127,28 +130,40 @@ TEST_F(TitleBackPopTest, NoClosesAndTheDialogOpensAgain) {
   EXPECT_EQ(pop->close_flg, 3);
 }
 
-TEST_F(TitleBackPopTest, YesInModeOneQuitsTheApp) {
+// Yes in mode 1 ends the app the way closing the window does: what is still waiting to be saved
+// (the sound volumes flush a second after they change) is saved first, then the exiting notice
+// reaches every listener (the lifecycle's exit, the services' disposal) and the runner stops.
+TEST_F(TitleBackPopTest, YesInModeOneSavesThenQuitsThroughTheExitingNotice) {
+  rt::AppLifecycle lifecycle(harness.stage());
+  std::vector<std::string> order;
+  struct OrderedStore : MemoryStore {
+    std::vector<std::string>* order = nullptr;
+    bool flush() override {
+      order->push_back("flush");
+      return MemoryStore::flush();
+    }
+  };
+  auto saving = std::make_shared<OrderedStore>();
+  saving->order = &order;
+  main->so = saving;
+  harness.stage().addEventListener(rt::events::EXITING, [&](rt::Event&) { order.push_back("exiting"); });
   make(1);
   pop->_open();
   stepTo(TitleBackPop::kInputFrame);
-  EXPECT_EXIT(tapYes(), ::testing::ExitedWithCode(0), "");
-}
 
-// A change whose save is still waiting (the sound volumes flush a second after they change) reaches
-// the disk before the app ends.
-struct LoudStore : MemoryStore {
-  bool flush() override {
-    std::fputs("saved before quitting\n", stderr);
-    return MemoryStore::flush();
-  }
-};
-
-TEST_F(TitleBackPopTest, QuittingSavesWhatIsStillWaitingToBeSaved) {
-  main->so = std::make_shared<LoudStore>();
-  make(1);
-  pop->_open();
-  stepTo(TitleBackPop::kInputFrame);
-  EXPECT_EXIT(tapYes(), ::testing::ExitedWithCode(0), "saved before quitting");
+  // In a child, so that a quit ending the process inside the tap shows: what follows the tap must
+  // still run and give its own answer.
+  EXPECT_EXIT(
+      {
+        tapYes();
+        std::string said = "close_flg " + std::to_string(pop->close_flg) + ", first " +
+                           (order.empty() ? "none" : order.front()) + ", exiting " +
+                           std::to_string(std::count(order.begin(), order.end(), "exiting")) + ", quit " +
+                           (lifecycle.quitRequested() ? "asked" : "not asked");
+        std::fprintf(stderr, "%s\n", said.c_str());
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "close_flg 2, first flush, exiting 1, quit asked");
 }
 
 TEST_F(TitleBackPopTest, ReleasedDialogTakesNoTaps) {

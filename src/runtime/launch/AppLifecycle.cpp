@@ -3,9 +3,28 @@
 #include <string>
 
 #include "runtime/core/Event.h"
+#include "runtime/core/Trace.h"
 #include "runtime/display/Stage.h"
 
 namespace rt {
+
+namespace {
+AppLifecycle* running = nullptr;
+}  // namespace
+
+AppLifecycle::AppLifecycle(Stage& stage) : stage_(stage), previous_(running) { running = this; }
+
+AppLifecycle::~AppLifecycle() {
+  if (running == this) running = previous_;
+}
+
+void AppLifecycle::exitApp() {
+  if (!running) {
+    trace("[runtime] <WARNING> exitApp @ no running app to end");
+    return;
+  }
+  running->close();
+}
 
 void AppLifecycle::focusLost() {
   if (!active_ || quit_) return;

@@ -10,7 +10,15 @@ class Stage;
 
 class AppLifecycle {
  public:
-  explicit AppLifecycle(Stage& stage) : stage_(stage) {}
+  // The newest lifecycle alive is the running app's (a runner makes one).
+  explicit AppLifecycle(Stage& stage);
+  ~AppLifecycle();
+  AppLifecycle(const AppLifecycle&) = delete;
+  AppLifecycle& operator=(const AppLifecycle&) = delete;
+
+  // The runtime's exit, for the game: the running app closes as its window does (deactivate,
+  // exiting, then the runner stops after the current step). Without a runner it only logs.
+  static void exitApp();
 
   void focusLost();
   void focusGained();
@@ -21,6 +29,7 @@ class AppLifecycle {
 
  private:
   Stage& stage_;
+  AppLifecycle* previous_;
   bool active_ = true;  // a started app is active until told otherwise
   bool quit_ = false;
 };
