@@ -114,6 +114,8 @@ IFScene* SceneController::getParentScene(const rt::DisplayObject* obj) const {
 void SceneController::toScene(const SceneClass* sceneClass, rt::Value) {
   changeDiv = ChangeDiv::Plain;
   if (targetScene) {
+    // A return from hold that has not reached its swap is still leaving a scene: it goes too.
+    if (beforeScene) droppedScenes_.push_back(std::move(beforeScene));
     beforeScene = targetScene;
     beforeClass = targetClass;
     beforeScene->_remove();

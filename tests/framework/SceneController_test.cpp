@@ -222,6 +222,25 @@ TEST(SceneController, ATwoLevelReturnDropsTheSceneHeldLast) {
   EXPECT_EQ(rig.controller->getTaikiAndTaikiClass(), nullptr);
 }
 
+TEST(SceneController, AChangeDuringAReturnFromHoldDeletesTheSceneBeingLeftToo) {
+  ControllerRig rig;
+  rig.startOn(A);
+  rig.controller->addScene(B);
+  rig.frameOf("ProbeB._start");
+  rig.controller->toTaikiFukki();
+  rig.harness.step(2);
+  rig.controller->toScene(C);  // before the return's swap
+  rig.frameOf("ProbeC._start");
+  EXPECT_EQ(countOf("ProbeB._remove"), 1);
+  EXPECT_EQ(countOf("ProbeB._delete"), 1) << "the scene being left goes with the change";
+  EXPECT_EQ(countOf("ProbeA._delete"), 1);
+  EXPECT_EQ(countOf("ProbeA._fukki"), 0);
+  for (int i = 0; i < rig.main->numChildren(); ++i) {
+    auto* probe = dynamic_cast<Probe*>(rig.main->getChildAt(i));
+    EXPECT_TRUE(!probe || probe->tag == "ProbeC") << probe->tag << " is still on the root";
+  }
+}
+
 TEST(SceneController, FindsTheTargetSceneAboveAnObject) {
   ControllerRig rig;
   rig.startOn(B);
