@@ -1,7 +1,8 @@
 # The two commands of the README:
 #   make run   builds the game and opens its window (ARGS="..." passes options)
 #   make test  runs the fuzz targets, then builds everything with sanitizers and runs every test
-.PHONY: run test build deps bench fuzz clean
+#   make soak  the save store's crash test with 1000 kills (KILLS=N for another number)
+.PHONY: run test build deps bench fuzz soak clean
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -29,6 +30,12 @@ fuzz: deps
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
 	@tools/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+
+# The save store's crash test at length: KILLS kills of a child in the middle of its saves (and of
+# the loads that repair a folder), then its figures; no reported save may be lost.
+KILLS ?= 1000
+soak: build
+	KP_CRASH_ROUNDS=$(KILLS) ./build/release/savedata_FileStoreCrash_test --gtest_filter='FileStoreCrash.NoKill*'
 
 bench: build
 	@for b in build/release/*_bench; do echo "== $$b"; $$b; done

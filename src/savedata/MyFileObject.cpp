@@ -148,6 +148,8 @@ void MyFileObject::test_NewRun() {
     }
   }
   instances.clear();
+  // A new process reads the secondary copy from the disk, not from an object an old store holds.
+  rt::SharedObject::forgetOpenObjects();
   STREAM.reset();
   LESS_MEMORY_FLG = false;
   ERROR_FLG = 0;

@@ -93,7 +93,7 @@ class MyFileObject : public BaseSharedObject, public rt::Tracked {
   void test_PrimaryDelete();
   void test_SecondaryDelete();
   // A new start of the app within this process: forgets every store and clears the run's flags
-  // (the process-wide latch and the dialog's state included).
+  // (the process-wide latch and the dialog's state included) and the open key-value objects.
   static void test_NewRun();
   // Walks the whole map for diagnosis; writes nothing.
   void writeHaveAllElements();

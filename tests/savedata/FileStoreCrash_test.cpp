@@ -2,7 +2,10 @@
 // plays a run of saves (while running, on suspension, while suspended and after the exiting
 // event) and is killed with SIGKILL at a random moment, over and over; each new child first
 // loads what the last one left and checks it: the map of the last flush that answered true, or of
-// a later flush that was under way when the kill came.
+// a later flush that was under way when the kill came. Some rounds start from a folder whose
+// older copy is far behind or damaged, or whose marker is lost, so that the load itself rewrites
+// files and the kill can fall into those rewrites too. KP_CRASH_ROUNDS sets the number of kills
+// (`make soak` runs 1000).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -24,7 +27,7 @@
 
 namespace {
 
-constexpr int kRounds = 200;
+constexpr int kDefaultRounds = 200;
 
 // Everything the game saves, as a function of the step: every stage of every world in progress.
 rt::ObjectPtr mapFor(int step) {
@@ -57,7 +60,7 @@ bool matches(const rt::Object& data, const rt::ObjectPtr& m) {
 
 // What a child tells the parent, one record per write (atomic on a pipe).
 struct Record {
-  char kind;      // 'L' loaded, 'B' flush begins, 'A' flush answered true, 'F' answered false
+  char kind;      // 'S' load starts, 'L' loaded, 'B' flush begins, 'A' answered true, 'F' false
   std::int32_t step;
   std::int32_t ok;  // 'L': the loaded map was acceptable
 };
@@ -70,6 +73,7 @@ void send(int fd, char kind, int step, int ok = 1) {
 [[noreturn]] void child(int fd, int lastAcked, unsigned seed) {
   rt::Harness harness;
   rt::AppLifecycle lifecycle(harness.stage());
+  send(fd, 'S', -1);
   auto app = std::make_shared<StoreApp>(harness);
   MyFileObject& store = app->store();
 
@@ -164,16 +168,44 @@ TEST(FileStoreCrash, AKillAfterAnyWriteOfALoadKeepsWhatTheFolderHeld) {
   }
 }
 
+// Leaves the folder as a start must repair it, without touching the newest copy (which holds the
+// last reported save): the other copy far behind or cut short, or the marker gone.
+const char* roughen(StoreFolder& folder, unsigned how) {
+  const int gp = StoreFolder::generation(folder.prim());
+  const int gs = StoreFolder::generation(folder.seco());
+  if (gp < 0 || gs < 0) return "";  // a first start: nothing to roughen yet
+  const fs::path older = gp > gs ? folder.seco() : folder.prim();
+  switch (how % 3) {
+    case 0: {
+      auto m = StoreFolder::map(older);
+      if (!m || std::max(gp, gs) < 7) return "";
+      m->set("savelastIterator", 1);
+      StoreFolder::write(older, rt::Value(m));
+      return "far behind";
+    }
+    case 1:
+      StoreFolder::truncateHalf(older);
+      return "damaged";
+    default:
+      fs::remove(folder.master());
+      return "no marker";
+  }
+}
+
 TEST(FileStoreCrash, NoKillLosesASaveThatWasReportedWritten) {
   StoreFolder folder;
   unsigned seed = 20240607;
   if (const char* s = std::getenv("KP_CRASH_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+  int rounds = kDefaultRounds;
+  if (const char* s = std::getenv("KP_CRASH_ROUNDS")) rounds = std::max(1, std::atoi(s));
   std::mt19937 rng(seed);
+  int roughened = 0;
 
   int lastAcked = -1;
-  int killedInLoad = 0, killedInFlush = 0, killedBetween = 0;
+  int killedBeforeLoad = 0, killedInLoad = 0, killedInFlush = 0, killedBetween = 0;
   int acked = 0, refused = 0, inFlightKept = 0, loadsChecked = 0, lost = 0;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
+    if (round % 4 == 3 && *roughen(folder, rng())) ++roughened;
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t pid = ::fork();
@@ -183,8 +215,10 @@ TEST(FileStoreCrash, NoKillLosesASaveThatWasReportedWritten) {
       child(fds[1], lastAcked, seed + static_cast<unsigned>(round) * 7919u);
     }
     ::close(fds[1]);
-    // From inside the load to well into a run of saves (a save with its syncs takes some ms).
-    std::this_thread::sleep_for(std::chrono::microseconds(5000 + rng() % 150000));
+    // From the first instant (the load takes a few ms) to well into a run of saves (a save with
+    // its syncs takes some ms); one round in four dies within the load's time.
+    const auto delay = rng() % 4 == 0 ? rng() % 8000 : rng() % 155000;
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -192,10 +226,13 @@ TEST(FileStoreCrash, NoKillLosesASaveThatWasReportedWritten) {
 
     Record r{};
     char lastKind = 0;
-    bool sawLoad = false;
+    bool sawStart = false, sawLoad = false;
     while (::read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r)) {
       lastKind = r.kind;
       switch (r.kind) {
+        case 'S':
+          sawStart = true;
+          break;
         case 'L':
           sawLoad = true;
           ++loadsChecked;
@@ -215,7 +252,8 @@ TEST(FileStoreCrash, NoKillLosesASaveThatWasReportedWritten) {
       }
     }
     ::close(fds[0]);
-    if (!sawLoad) ++killedInLoad;
+    if (!sawStart) ++killedBeforeLoad;
+    else if (!sawLoad) ++killedInLoad;
     else if (lastKind == 'B') ++killedInFlush;
     else ++killedBetween;
   }
@@ -229,13 +267,14 @@ TEST(FileStoreCrash, NoKillLosesASaveThatWasReportedWritten) {
     EXPECT_GE(step, lastAcked);
     EXPECT_TRUE(matches(*app->store().data, mapFor(step)));
     EXPECT_EQ(app->store().dialog(), nullptr);
-    }
+  }
 
-  std::cout << "[ crash ] seed " << seed << ": " << kRounds << " kills (" << killedInLoad << " during the load, "
-            << killedInFlush << " during a flush, " << killedBetween << " between flushes); " << acked
-            << " flushes answered true, " << refused << " false; " << loadsChecked << " loads checked, "
+  std::cout << "[ crash ] seed " << seed << ": " << rounds << " kills (" << killedBeforeLoad << " before the load, "
+            << killedInLoad << " during the load, " << killedInFlush << " during a flush, " << killedBetween
+            << " between flushes); " << roughened << " rounds started from a folder the load had to repair; "
+            << acked << " flushes answered true, " << refused << " false; " << loadsChecked << " loads checked, "
             << inFlightKept << " found a later save than the last reported one; " << lost << " lost saves\n";
-  RecordProperty("kills", kRounds);
+  RecordProperty("kills", rounds);
   RecordProperty("lost", lost);
   EXPECT_EQ(lost, 0);
 }

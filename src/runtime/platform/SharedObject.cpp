@@ -65,6 +65,8 @@ SharedObject::SharedObject(std::string name)
 
 void SharedObject::setForcePending(bool pending) { forcePending() = pending; }
 
+void SharedObject::forgetOpenObjects() { openObjects().clear(); }
+
 void SharedObject::read() {
   if (!file_.exists()) return;
   FileStream s;

@@ -41,6 +41,9 @@ class SharedObject {
   // Tests: every flush answers Pending and writes nothing, as a phone does while it waits for
   // the player to grant more space.
   static void setForcePending(bool pending);
+  // Tests: a new start of the app within the process. Objects still held stay as they are, but
+  // the next getLocal of any name reads its file afresh, as a new process would.
+  static void forgetOpenObjects();
 
   explicit SharedObject(std::string name);  // use getLocal
 
