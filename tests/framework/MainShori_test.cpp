@@ -1,11 +1,14 @@
 // The lifecycle on the virtual clock, with the whole game booted on an empty app-storage folder:
 // suspension and resumption around the 900 s reboot limit, the app-initiated pause of a video
 // advert that ends with a native event while the frame rate is 0, the order of the store's and
-// the lifecycle's listeners, exit, and the screen fitting over screen shapes.
+// the lifecycle's listeners, exit, what a suspension reaches (the live scene, the music, the tap
+// registry's move loops) and what a resume brings (the reboot's resets, the resume interstitial's
+// conditions), and the screen fitting over screen shapes.
 #include "framework/MainShori.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,10 +19,14 @@
 #include "framework/Pro.h"
 #include "framework/SceneClass.h"
 #include "framework/SceneController.h"
+#include "framework/SoundMaster.h"
+#include "framework/MyClickManager.h"
 #include "framework/quillkit/Device.h"
 #include "framework/quillkit/IFLogger.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/display/DisplayObject.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/sound/SoundLog.h"
 #include "runtime/platform/DeviceInfo.h"
 #include "runtime/platform/ExtensionContext.h"
 #include "runtime/platform/ExtensionRegistry.h"
@@ -219,6 +226,131 @@ TEST(Lifecycle, TheStoresListenersRunAroundTheLifecycles) {
   EXPECT_EQ(watch.seen, (std::vector<std::string>{"アプリ中断 1", "アプリ復帰 0", "アプリ終了 0 exiting"}));
   EXPECT_EQ(game.harness.traceLog().count("[Main] exitCallback() @ アプリ終了。"), 1u);
   game.shori().setLogger(nullptr);
+}
+
+// --- what a suspension and a resume reach ---
+
+// The game on a probe scene that notes what it is told, with the music playing.
+struct ProbeGame : Game {
+  ProbeGame() {
+    toSelect();
+    scenes().registScence(SceneClass::of<spine::ProbeA>());
+    runTo(SceneClass::of<spine::ProbeA>());
+    spine::sceneLog().clear();
+    main().soundMaster->playBGM("select_bgm");
+    harness.advanceMs(2000);
+  }
+  spine::Probe& probe() { return *dynamic_cast<spine::Probe*>(scenes().getStartScene()); }
+};
+
+TEST(Lifecycle, TheLiveSceneAndTheMusicAreSuspendedAndResumed) {
+  AppFolder folder;
+  ProbeGame game;
+  rt::SoundLog sounds;
+  game.systemDeactivate();
+  EXPECT_EQ(spine::sceneLog(), std::vector<std::string>{"ProbeA._chudan"}) << "where scenes save their progress";
+  game.harness.advanceMs(60'000);
+  EXPECT_TRUE(sounds.of(rt::SoundLog::Kind::Play).empty()) << "silent while away";
+
+  game.systemActivate();
+  EXPECT_EQ(spine::sceneLog(), (std::vector<std::string>{"ProbeA._chudan", "ProbeA._active"}));
+  const auto plays = sounds.of(rt::SoundLog::Kind::Play, "SelectBGM");
+  ASSERT_EQ(plays.size(), 1u) << "the music comes back";
+  EXPECT_GT(plays[0].positionMs, 1000) << "where it was paused, not from the start";
+}
+
+TEST(Lifecycle, ARebootStopsTheSoundAndResetsTheAdvertCounters) {
+  AppFolder folder;
+  ProbeGame game;
+  ScriptedAds& ads = game.readyAds();
+  ads.addSceneChangeCnt();
+  ads.addSceneChangeCnt();
+  rt::SoundLog sounds;
+  game.systemDeactivate();
+  game.harness.advanceMs(900'000);
+  game.systemActivate();
+
+  EXPECT_EQ(std::count(ads.calls.begin(), ads.calls.end(), "closeAllAdsAndJisha"), 1);
+  EXPECT_EQ(ads.getLastInterChangeCnt(), 0) << "the interstitial counters start again";
+  ASSERT_FALSE(sounds.of(rt::SoundLog::Kind::Stop, "SelectBGM").empty());
+  EXPECT_EQ(sounds.entries().back().kind, rt::SoundLog::Kind::Stop) << "nothing plays on into the title";
+  EXPECT_EQ(std::count(ads.calls.begin(), ads.calls.end(), "_start_interAdMC Chudan"), 0);
+  game.harness.step(40);
+  EXPECT_EQ(game.live(), SceneClass::of<TitleScene>());
+}
+
+TEST(Lifecycle, TheResumeInterstitialNeedsEveryCondition) {
+  struct Case {
+    const char* intent;
+    void (*arrange)(Game&, ScriptedAds&);
+    bool appPause;  // suspended and resumed by the app itself rather than the runtime
+    bool shown;
+  };
+  const Case cases[] = {
+      {"all met", [](Game&, ScriptedAds&) {}, false, true},
+      {"an app-initiated pause", [](Game&, ScriptedAds&) {}, true, false},
+      {"the trigger off", [](Game&, ScriptedAds& ads) { ads.setChudanFukkiOn(false); }, false, false},
+      {"no rectangle ready", [](Game&, ScriptedAds& ads) { ads.rectanReady = false; }, false, false},
+      {"the in-house full screen on screen", [](Game&, ScriptedAds& ads) { ads.zengamenShown = true; }, false, false},
+      {"the loading cover shown", [](Game& g, ScriptedAds&) { g.scenes().toScene(SceneClass::of<SelectScene>()); }, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.intent);
+    AppFolder folder;
+    Game game;
+    game.toSelect();
+    ASSERT_TRUE(game.shori().optIn->optInCompleted());
+    ScriptedAds& ads = game.readyAds();
+    c.arrange(game, ads);
+    if (c.appPause) game.shori().deactivate();
+    else game.systemDeactivate();
+    game.harness.advanceMs(10'000);
+    if (c.appPause) game.shori().activate();
+    else game.systemActivate();
+    EXPECT_EQ(std::count(ads.calls.begin(), ads.calls.end(), "_start_interAdMC Chudan"), c.shown ? 1 : 0);
+  }
+
+  // Before the opt-in chain has completed (it starts when the title is left).
+  AppFolder folder;
+  Game game;
+  game.runTo(SceneClass::of<TitleScene>());
+  ASSERT_FALSE(game.shori().optIn->optInCompleted());
+  ScriptedAds& ads = game.readyAds();
+  game.systemDeactivate();
+  game.harness.advanceMs(10'000);
+  game.systemActivate();
+  EXPECT_EQ(std::count(ads.calls.begin(), ads.calls.end(), "_start_interAdMC Chudan"), 0);
+}
+
+TEST(Lifecycle, ASuspensionStopsTheMoveLoopOfAHeldPress) {
+  AppFolder folder;
+  ProbeGame game;
+  auto pad = std::make_shared<rt::Sprite>();
+  pad->graphics()->beginFill(0x3BA7C9);
+  pad->graphics()->drawRect(0, 0, 640, 1120);
+  pad->graphics()->endFill();
+  game.probe().addChild(pad);
+  int moves = 0;
+  game.main().myClickManager->addEventListenerMove(pad.get(), [&](rt::PointerEvent&) { ++moves; });
+  auto drag = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      game.harness.move({300.0 + 3 * i, 560});
+      game.harness.step();
+    }
+  };
+  game.harness.press({320, 560});
+  game.harness.step();
+  drag(5);
+  ASSERT_GT(moves, 0) << "a held press calls its move callback on the frames the pointer moves";
+
+  game.systemDeactivate();
+  game.systemActivate();
+  const int before = moves;
+  drag(10);
+  EXPECT_EQ(moves, before) << "the loop ended with the suspension; the next press starts it again";
+  game.harness.release({330, 560});
+  game.harness.step(2);
 }
 
 TEST(ScreenFitting, TableOfScreenShapes) {

@@ -105,6 +105,38 @@ TEST_F(TapTest, ClickEndsAtRollOutAndIgnoresAReleaseElsewhere) {
   EXPECT_EQ(names(), (Names{"out"}));
 }
 
+// A drag surface (move registration) that also asks for the roll-out has no press of a button to
+// end, so leaving it calls nothing; a button with the same roll-out registration is told.
+TEST_F(TapTest, OnlyAButtonHearsItsRollOut) {
+  struct Case {
+    const char* intent;
+    bool button;
+    Names heard;
+  };
+  const Case cases[] = {
+      {"move and out", false, {}},
+      {"down and out", true, {"down", "out"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.intent);
+    calls.clear();
+    auto b = box(0, 0);
+    if (c.button) taps.addEventListenerDown(b.get(), record("down"));
+    else taps.addEventListenerMove(b.get(), [](rt::PointerEvent&) {});
+    taps.addEventListenerOut(b.get(), record("out"));
+    harness.press({50, 50});
+    harness.step();
+    harness.move({350, 50});
+    harness.step();
+    harness.release({350, 50});
+    harness.step();
+    settle();
+    EXPECT_EQ(names(), c.heard);
+    taps.removeEventListener(b.get());
+    root->removeChild(b.get());
+  }
+}
+
 TEST_F(TapTest, PressElsewhereReleaseOverRunsOnlyAnUpRegistration) {
   box(300, 0);
   auto clickBox = box(0, 0);

@@ -74,6 +74,8 @@ class ScriptedAds : public AdManager {
   bool isReadyInterstitial() override { return videoReady; }
   bool isReadyInterAdRectan() const override { return rectanReady; }
   bool _is_disp_interAdMC() const override { return interMCShown; }
+  bool zengamenShown = false;  // the in-house full-screen advert is on screen
+  bool _is_disp_jishaZengamen() const override { return zengamenShown; }
   bool _start_interAdMC(const std::string& kubun) override {
     calls.push_back("_start_interAdMC " + kubun);
     if (!rectanReady) return false;
