@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -62,6 +64,40 @@ TEST_F(SoundMasterTest, TheCatalogueIsRegisteredInItsOrderWithItsVolumes) {
   EXPECT_DOUBLE_EQ(service->sm->getSeDefaultVolPer("SE_OSENAI"), 1.5);
   EXPECT_EQ(service->sm->findSE("SE_KATI2")->soundClass(), "SE_KATI");
   EXPECT_EQ(service->sm->findBGM("select_bgm")->soundClass(), "SelectBGM");
+}
+
+// The catalogue as the sound design lists it, written out here rather than read from the table
+// that registers it, so that a wrong row in that table shows.
+TEST_F(SoundMasterTest, TheRegisteredSoundsAreTheListedOnes) {
+  struct Row {
+    std::string name, symbol;
+    double volume;
+    bool music = false;
+  };
+  std::vector<Row> rows = {
+      {"SE_BUTTON", "SE_BUTTON", 1},     {"SE_OSENAI", "SE_OSENAI", 1.5}, {"SE_HANABI", "SE_HANABI", 1},
+      {"SE_KATI", "SE_KATI", 1},         {"SE_KATI2", "SE_KATI", 1},      {"SE_PATI", "SE_PATI", 0.8},
+      {"SE_HIRAKU", "SE_HIRAKU", 1},     {"SE_TOZIRU", "SE_TOZIRU", 1},   {"SE_COIN", "SE_COIN", 0.3},
+      {"SE_OKU1", "SE_OKU", 1},          {"SE_OKU2", "SE_OKU", 1},        {"SE_OKU3", "SE_OKU", 1},
+      {"SE_OKU4", "SE_OKU", 1},          {"SE_OKU5", "SE_OKU", 1},        {"SE_SWICH", "SE_SWICH", 0.5},
+      {"SE_CLEAR", "SE_CLEAR", 1},       {"SE_BOIN", "SE_BOIN", 1},       {"SE_KOTON", "SE_KOTON", 1},
+      {"SE_TUTI", "SE_TUTI", 0.5},       {"SE_KAIHEI", "SE_KAIHEI", 0.5}, {"SE_KAGI", "SE_KAGI", 0.8},
+      {"SE_KIRAKIRA", "SE_KIRAKIRA", 0.8}, {"SE_CRACK", "SE_CRACK", 0.8},
+      {"select_bgm", "SelectBGM", 0.5, true}, {"EndingBGM", "EndingBGM", 0.8, true},
+  };
+  // The stage sounds: one per sound id of the stage table, named as their symbols.
+  for (const char* id : {"0_0", "1_3", "1_4", "1_5", "2_1", "2_4", "3_2", "3_4", "3_5", "4_1", "4_5", "5_1", "5_3", "6_1"}) {
+    rows.push_back({std::string("SE_") + id, std::string("SE_") + id, 1});
+  }
+
+  auto service = startUp();
+  for (const Row& r : rows) {
+    MySound* s = r.music ? service->sm->findBGM(r.name) : service->sm->findSE(r.name);
+    ASSERT_NE(s, nullptr) << r.name;
+    EXPECT_EQ(s->soundClass(), r.symbol) << r.name;
+    EXPECT_DOUBLE_EQ(s->defVol(), r.volume) << r.name;
+  }
+  EXPECT_EQ(rows.size(), SoundMaster::catalogue().size()) << "nothing registered beyond the list";
 }
 
 TEST_F(SoundMasterTest, EveryCatalogueSymbolIsAShippedSoundFile) {

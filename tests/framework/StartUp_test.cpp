@@ -8,6 +8,8 @@
 #include "framework/Loading.h"
 #include "framework/MainShori.h"
 #include "framework/MyClickManager.h"
+#include "framework/MySound.h"
+#include "framework/MySoundManager.h"
 #include "framework/Pro.h"
 #include "framework/SoundMaster.h"
 #include "runtime/core/Runtime.h"
@@ -104,7 +106,10 @@ TEST(StartUp, AFirstStartWritesItsSaveDataThenPingsThenShowsTheTitle) {
   auto* intro = dynamic_cast<rt::MovieClip*>(title->getChildByName("_anim"));
   ASSERT_TRUE(intro);
   EXPECT_EQ(intro->currentFrame(), 20 - 11 + 1) << "the intro plays from frame 1 from _start on";
-  EXPECT_TRUE(app.perspectiveProjection().has_value()) << "set once the root is on the stage";
+  ASSERT_TRUE(app.perspectiveProjection().has_value()) << "set once the root is on the stage";
+  EXPECT_DOUBLE_EQ(app.perspectiveProjection()->fieldOfView, 55);
+  EXPECT_DOUBLE_EQ(app.perspectiveProjection()->projectionCenter.x, 320);
+  EXPECT_DOUBLE_EQ(app.perspectiveProjection()->projectionCenter.y, 490);
 
   // The install ping is at the server, unanswered: the first-run data are on disk already, the
   // ping's own result not yet. Its answer is then stored and flushed.
@@ -180,6 +185,25 @@ TEST(StartUp, ASecondStartKeepsTheProgressAndSendsNothingWithoutAHost) {
   ASSERT_NE(policy, lines.end());
   EXPECT_LT(ping, policy);
   EXPECT_EQ(second.app->soundNg(), 0) << "the property is not read back from the store";
+}
+
+// Each step of the start-up uses what the steps before it made: the store opened before the
+// lifecycle's set-up saves into it and before the sound service reads the switch from it; the
+// frame counts made from the rate the lifecycle read.
+TEST(StartUp, EachStepFindsWhatTheStepsBeforeItMade) {
+  AppFolder folder;
+  {
+    Boot first(nullptr);
+    first.app->so->data->set("soundNg", 1);
+    first.app->so->flush();
+  }
+  MyFileObject::test_NewRun();
+  Boot second(nullptr);
+  Main& app = *second.app;
+  EXPECT_EQ(app.so->data->get("event_user_kubun").toInt(), 1) << "no install ping has succeeded yet";
+  app.soundMaster->playBGM("select_bgm");
+  EXPECT_DOUBLE_EQ(app.soundMaster->sm->findBGM("select_bgm")->soundChannel()->volume(), 0) << "the stored switch";
+  EXPECT_EQ(app.fps_h, 12) << "the frame counts from the rate the lifecycle read";
 }
 
 TEST(StartUp, FrameCountsFollowTheRuntimesRate) {

@@ -1,5 +1,6 @@
-// Runs the content_lint program on the fixture tables beside this test: the good set passes, and
-// a copy with one rule broken fails with a line that names the stage or part.
+// Runs the content_lint program on the fixture tables beside this test and on the shipped ones:
+// the good sets pass, and a copy with one rule broken fails with a line that names the stage or
+// part.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -72,6 +73,14 @@ TEST(ContentLint, TheGoodTablesPass) {
   const LintRun r = lint(kFixture);
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("content_lint: 3 stages, no problems"), std::string::npos) << r.output;
+}
+
+// The tables the game ships, played through the game's own rules (the generator checks its own
+// reading of the rules; this is the game's).
+TEST(ContentLint, TheShippedTablesPass) {
+  const LintRun r = lint(fs::path(KP_SOURCE_DIR) / "textfile");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("content_lint: 31 stages, no problems"), std::string::npos) << r.output;
 }
 
 TEST(ContentLint, EachBrokenRuleIsReportedByStageAndPart) {
