@@ -2,15 +2,20 @@
 
 #include <utility>
 
+#include "adverts/AppLovinMax.h"
 #include "adverts/VideoAdResult.h"
 #include "framework/Main.h"
 #include "framework/MainShori.h"
+#include "framework/quillkit/Device.h"
 #include "runtime/core/Runtime.h"
+#include "services/MyAnalytics.h"
 #include "runtime/display/DisplayObject.h"
 
 AdManager::AdManager(bool enableDebugLog, IFLogger* logger) : SystemBaseClass("AdManager", enableDebugLog, logger) {
   lastInterSec = lastVideoInterSec = nowSec();
   lastRewardVideoMs = rt::getTimer();
+  maxAd = std::make_unique<AppLovinMax>(this, false, logger);
+  if (!Device::isIos()) logInfo("iOS ではないので審査モード OFF にします。");
 }
 
 AdManager::~AdManager() = default;
@@ -59,15 +64,20 @@ void AdManager::reset() {
   resetInterAdCondition();
 }
 
-void AdManager::onActivate() { SystemBaseClass::onActivate(); }
+void AdManager::onActivate() {
+  SystemBaseClass::onActivate();
+  maxAd->onActivate();
+}
 
 bool AdManager::isSinsaMode() const { return false; }
 
 bool AdManager::isNoAdMode() const { return getFromDB("noad", 0).toInt() == 1; }
 
-bool AdManager::isReadyInterstitial() { return false; }
+bool AdManager::isReadyInterstitial() { return maxAd->isReadyInterstitial(); }
 
-bool AdManager::isReadyInterAdRectan() const { return false; }
+bool AdManager::isReadyRectan() const { return maxAd->isReadyMRec() && !isSinsaMode() && !isNoAdMode(); }
+
+bool AdManager::isReadyInterAdRectan() const { return isReadyRectan(); }
 
 bool AdManager::_is_disp_interAdMC() const { return false; }
 
@@ -77,12 +87,29 @@ bool AdManager::_start_interAdMC(const std::string& kubun) { return false; }
 
 void AdManager::interAdKeepTop() {}
 
-void AdManager::playInterstitial(const std::string& eventName, VideoResultCallback callback,
-                                 const std::string& kubun) {
-  if (callback) callback(std::string(VideoAdResult::FAILED));
+void AdManager::playInterstitial(const std::string& name, VideoResultCallback callback, const std::string& kubun) {
+  logInfo("インステ再生開始。Event:" + name);
+  eventName = name;
+  videoFinishedCallback = std::move(callback);
+  if (!maxAd->isReadyInterstitial()) {
+    eventName.reset();
+    if (auto cb = std::exchange(videoFinishedCallback, nullptr)) cb(std::string(VideoAdResult::FAILED));
+    return;
+  }
+  runStartHook(true, kubun);
+  maxAd->playInterstitial();
 }
 
-bool AdManager::isPlayingInterstitial() const { return false; }
+void AdManager::willPlayInterstitialCallback() { willPlayVideo(); }
+
+void AdManager::finishedInterstitialCallback(const std::string& result) {
+  logInfo("インステ終了。Result: " + result);
+  endVideo(result, "IS-", result == VideoAdResult::FINISHED || result == VideoAdResult::CANCELED);
+}
+
+void AdManager::tapVideoAdCallback() { logInfo("-------------------- VIDEO AD TAP --------------------"); }
+
+bool AdManager::isPlayingInterstitial() const { return maxAd->isPlayingVideoAd(); }
 
 void AdManager::runStartHook(bool isVideoAd, const std::string& kubun) {
   lastStartWasVideo = isVideoAd;
@@ -102,7 +129,11 @@ void AdManager::hideAllAds() {
 }
 
 void AdManager::unHideAllAds() {
-  if (_isShownFooter && !_is_disp_interAdMC()) bannerShow();
+  if (isShownInterAdMRec) {
+    rectanShowAt(interAdMRecCenterPoint, interAdMRecWidth);
+    return;
+  }
+  if (_isShownFooter) bannerShow();
   if (_isShownMRec) rectanShowAt(mrecCenterPoint, mrecWidth);
 }
 
@@ -116,11 +147,21 @@ void AdManager::closeAllAdsAndJisha() {
 
 // --- the scenes' face ---
 
+bool AdManager::adsRefused(const char* op) const {
+  if (!isSinsaMode() && !isNoAdMode()) return false;
+  logDebug(std::string(op) + " @ 審査モードか広告なしモードなので表示しません。");
+  return true;
+}
+
+void AdManager::placeOf(const rt::DisplayObject* target, rt::Point& center, double& width) {
+  if (!target) return;
+  const rt::Point origin = target->localToGlobal({0, 0});
+  width = target->width();
+  center = {origin.x + width / 2, origin.y + target->height() / 2};
+}
+
 void AdManager::showFooter() {
-  if (isSinsaMode() || isNoAdMode()) {
-    logDebug("showFooter() @ 審査モードか広告なしモードなので表示しません。");
-    return;
-  }
+  if (adsRefused("showFooter()")) return;
   _isShownFooter = true;
   // Under the static interstitial the banner waits for the overlay's close (unHideAllAds).
   if (!_is_disp_interAdMC()) bannerShow();
@@ -132,25 +173,32 @@ void AdManager::closeFooter() {
 }
 
 void AdManager::showRectan(const rt::DisplayObject* target) {
-  if (isSinsaMode() || isNoAdMode()) {
-    logDebug("showRectan() @ 審査モードか広告なしモードなので表示しません。");
-    return;
-  }
-  if (target) {
-    const rt::Point origin = target->localToGlobal({0, 0});
-    mrecWidth = target->width();
-    mrecCenterPoint = {origin.x + mrecWidth / 2, origin.y + target->height() / 2};
-  }
+  if (adsRefused("showRectan()")) return;
+  placeOf(target, mrecCenterPoint, mrecWidth);
   _isShownMRec = true;
   rectanShowAt(mrecCenterPoint, mrecWidth);
 }
 
 void AdManager::closeRectan() {
   _isShownMRec = false;
-  rectanHide();
+  if (isShownInterAdMRec) rectanShowAt(interAdMRecCenterPoint, interAdMRecWidth);
+  else rectanHide();
 }
 
-bool AdManager::isReadyRewardedAd() { return false; }
+void AdManager::showInterAdRectan(const rt::DisplayObject* target) {
+  if (adsRefused("showInterAdRectan()")) return;
+  placeOf(target, interAdMRecCenterPoint, interAdMRecWidth);
+  isShownInterAdMRec = true;
+  rectanShowAt(interAdMRecCenterPoint, interAdMRecWidth);
+}
+
+void AdManager::closeInterAdRectan() {
+  isShownInterAdMRec = false;
+  if (_isShownMRec) rectanShowAt(mrecCenterPoint, mrecWidth);
+  else rectanHide();
+}
+
+bool AdManager::isReadyRewardedAd() { return maxAd->isReadyRewardedAd(); }
 
 void AdManager::playRewardedAd(const std::string& name, VideoResultCallback callback) {
   logInfo("リワード再生開始。Event:" + name);
@@ -161,9 +209,14 @@ void AdManager::playRewardedAd(const std::string& name, VideoResultCallback call
   if (auto cb = std::exchange(videoFinishedCallback, nullptr)) cb(std::string(VideoAdResult::FAILED));
 }
 
-bool AdManager::startRewardedAd() { return false; }
+bool AdManager::startRewardedAd() {
+  maxAd->playRewardedAd();
+  return true;
+}
 
-void AdManager::willPlayRewardedAdCallback() {
+void AdManager::willPlayRewardedAdCallback() { willPlayVideo(); }
+
+void AdManager::willPlayVideo() {
   logInfo("-------------------- VIDEO AD START --------------------");
   _stop_jishaZengamen();
   _stop_jishaWall();
@@ -175,8 +228,14 @@ void AdManager::finishedRewardedAdCallback(const std::string& result) {
   logInfo("リワード終了。Result: " + result);
   const bool finished = result == VideoAdResult::FINISHED;
   if (finished) lastRewardVideoMs = rt::getTimer();
+  endVideo(result, "RV-", finished);
+}
+
+void AdManager::endVideo(const std::string& result, std::string_view eventPrefix, bool counts) {
   logInfo("-------------------- VIDEO AD END --------------------");
-  if (MainShori* shori = MainShori::instance()) shori->activate(true);
+  MainShori* shori = MainShori::instance();
+  if (shori) shori->activate(true);
+  if (counts && eventName && shori && shori->analytics) shori->analytics->sendEvent(std::string(eventPrefix) + *eventName);
   eventName.reset();
   if (auto cb = std::exchange(videoFinishedCallback, nullptr)) cb(result);
 }
@@ -211,16 +270,27 @@ void AdManager::_stop_interAdMC() {}
 void AdManager::_stop_jishaZengamen() {}
 void AdManager::_stop_jishaWall() {}
 
-// No advert source: the requests are remembered, and nothing is drawn.
-void AdManager::bannerShow() { logDebug("バナー表示"); }
-void AdManager::bannerHide() { logDebug("バナー非表示"); }
+// What the mediation controller is asked to do.
+void AdManager::bannerShow() {
+  logDebug("バナー表示");
+  maxAd->showBanner();
+}
+void AdManager::bannerHide() {
+  logDebug("バナー非表示");
+  maxAd->hideBanner();
+}
 void AdManager::rectanShowAt(rt::Point center, double width) {
   logDebug("レクタングル表示 x:" + std::to_string(center.x) + " y:" + std::to_string(center.y) +
            " width:" + std::to_string(width));
+  maxAd->showMRec(width, static_cast<std::int32_t>(center.x), static_cast<std::int32_t>(center.y));
 }
-void AdManager::rectanHide() { logDebug("レクタングル非表示"); }
+void AdManager::rectanHide() {
+  logDebug("レクタングル非表示");
+  maxAd->hideMRec();
+}
 
 void AdManager::setIDFA(const std::string& id) {
   if (idfa && *idfa == id) return;
   idfa = id;
+  maxAd->setIDFA(id);
 }

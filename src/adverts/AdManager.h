@@ -1,14 +1,16 @@
 // The advert coordinator (`adManager` of Main): the one advert object that the framework and the
 // scenes talk to. It has two faces: toward the scenes and pop-ups (the banner and rectangle
-// requests, the rewarded video, the in-house adverts and the modal-advert queries), and toward the
+// requests, the rewarded video, the in-house starts and the modal-advert queries), and toward the
 // framework (the interstitial counters and clocks, the switches that start-up sets, and the
-// questions and requests of the scene controller and the lifecycle). The app has no advert source
-// yet, so it answers as when none is available: nothing is ready, nothing shows, and every play
-// request answers "failed" at once.
+// questions and requests of the scene controller and the lifecycle). Behind it the mediation
+// controller (AppLovinMax) loads and plays the videos and places the banner and the one rectangle,
+// which serves two places: the in-page one (the completion pop-up's) and the static
+// interstitial's.
 //
-// The questions the controller asks and the rewarded-video pair are virtual so that the callers
-// can be exercised against an advert source that has adverts ready (tests). Such a source reports
-// through willPlayRewardedAdCallback and finishedRewardedAdCallback, as the real one will.
+// A video pauses the app while it plays (the app-initiated pause) and resumes it before its one
+// callback runs. The questions the scene controller asks and the rewarded-video pair are virtual so
+// that the callers can be exercised against a scripted advert source (tests); such a source
+// reports through willPlayRewardedAdCallback and finishedRewardedAdCallback, as the controller does.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "framework/SystemBaseClass.h"
 #include "runtime/display/Point.h"
@@ -24,6 +27,8 @@ namespace rt {
 class BitmapData;
 class DisplayObject;
 }  // namespace rt
+
+class AppLovinMax;
 
 class AdManager : public SystemBaseClass {
  public:
@@ -73,6 +78,10 @@ class AdManager : public SystemBaseClass {
   void willPlayRewardedAdCallback();
   // The video has ended: the app resumes, then the pending callback runs once with the result.
   void finishedRewardedAdCallback(const std::string& result);
+  // The same pair for the interstitial video; a tap on either video.
+  void willPlayInterstitialCallback();
+  void finishedInterstitialCallback(const std::string& result);
+  void tapVideoAdCallback();
 
   // --- what start-up, the scene controller and the lifecycle call ---
 
@@ -103,6 +112,8 @@ class AdManager : public SystemBaseClass {
   // The save key "noad" is 1.
   virtual bool isNoAdMode() const;
   virtual bool isReadyInterstitial();
+  // The rectangle is loaded and adverts may be shown (neither mode holds); the same answer.
+  virtual bool isReadyRectan() const;
   virtual bool isReadyInterAdRectan() const;
   virtual bool _is_disp_interAdMC() const;
   virtual bool _is_disp_jishaZengamen() const;
@@ -116,10 +127,18 @@ class AdManager : public SystemBaseClass {
   // Runs Main's end hook with the flag and kind of the last start, then forgets the kind.
   void callInterAdEndCallback();
   virtual void hideAllAds();
+  // With the overlay's rectangle requested only that one shows again; otherwise the banner and the
+  // in-page rectangle that are requested.
   virtual void unHideAllAds();
+  // The rectangle onto the static interstitial's placeholder (refused in store-review and no-ads
+  // mode), and back: to the in-page place when that is requested, else hidden.
+  void showInterAdRectan(const rt::DisplayObject* target = nullptr);
+  void closeInterAdRectan();
   virtual void closeAllAdsAndJisha();
-  // The advertising identifier from the opt-in chain.
+  // The advertising identifier from the opt-in chain; only a change is passed on.
   void setIDFA(const std::string& idfa);
+  // The mediation controller.
+  AppLovinMax* mediation() const { return maxAd.get(); }
 
   // In-house full-screen adverts started in this run.
   int zengamenCnt = 0;
@@ -127,11 +146,14 @@ class AdManager : public SystemBaseClass {
  protected:
   // Runs the start hook and remembers what started, for callInterAdEndCallback.
   void runStartHook(bool isVideoAd, const std::string& kubun);
-  // Starts the ready rewarded video; false when it could not. The app has no advert source yet.
+  // Starts the ready rewarded video; false when it could not.
   virtual bool startRewardedAd();
 
  private:
   static std::int64_t nowSec();
+  // The place of a target: its origin in design units plus half its size, and its width.
+  static void placeOf(const rt::DisplayObject* target, rt::Point& center, double& width);
+  bool adsRefused(const char* op) const;
   // What the advert source is asked to do with the banner and the one rectangle.
   void bannerShow();
   void bannerHide();
@@ -140,6 +162,10 @@ class AdManager : public SystemBaseClass {
   void _stop_interAdMC();
   void _stop_jishaZengamen();
   void _stop_jishaWall();
+  void willPlayVideo();
+  // The app resumes, the event of a watched video is queued ("IS-" or "RV-" and the event name,
+  // when `counts`), then the pending callback runs once.
+  void endVideo(const std::string& result, std::string_view eventPrefix, bool counts);
 
   bool jishaZengamenOn = false;
   double jishaZengamenAlpha = 0.6;
@@ -162,7 +188,13 @@ class AdManager : public SystemBaseClass {
   bool _isShownMRec = false;
   rt::Point mrecCenterPoint{0, 0};
   double mrecWidth = 0;
+  // The overlay's rectangle: requested, and its place.
+  bool isShownInterAdMRec = false;
+  rt::Point interAdMRecCenterPoint{0, 0};
+  double interAdMRecWidth = 0;
   // The video in progress: its event name and its one pending callback.
   std::optional<std::string> eventName;
   VideoResultCallback videoFinishedCallback;
+  // The mediation controller, made with the coordinator.
+  std::unique_ptr<AppLovinMax> maxAd;
 };

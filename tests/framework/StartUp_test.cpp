@@ -114,7 +114,11 @@ TEST(StartUp, AFirstStartWritesItsSaveDataThenPingsThenShowsTheTitle) {
   // The install ping is at the server, unanswered: the first-run data are on disk already, the
   // ping's own result not yet. Its answer is then stored and flushed.
   ASSERT_TRUE(rt::testkit::pumpUntil([&] { return server.requestCount(kPing) == 1; }));
-  const auto request = server.requests().front();
+  // Among the game's other requests (the ad unit ids), the ping.
+  rt::testkit::RecordedRequest request;
+  for (const auto& r : server.requests()) {
+    if (r.path == kPing) request = r;
+  }
   EXPECT_NE(request.requestLine.find("mode=ini"), std::string::npos) << request.requestLine;
   EXPECT_NE(request.requestLine.find("app_id=126"), std::string::npos);
   EXPECT_NE(request.requestLine.find("os=2"), std::string::npos);

@@ -106,7 +106,7 @@ TEST(AnalyticsGameRun, EventsLeaveOneAtATimeRepeatAfterAFailureAndSurviveASuspen
     rt::testkit::settleFor(20);
     EXPECT_EQ(eventLines(server).size(), 1u);
     // Up to the repeat, a millisecond at a time, so that no frame runs while it is answered.
-    for (int ms = 0; ms < 200 && !run.harness.traceLog().contains("Retrying... (1)"); ++ms) run.harness.advanceMs(1);
+    for (int ms = 0; ms < 200 && !run.harness.traceLog().contains("[MyAnalytics_API] retryHandler() @ Retrying... (1)"); ++ms) run.harness.advanceMs(1);
     ASSERT_TRUE(rt::testkit::settleUntil([&] { return eventLines(server).size() >= 2; }));
     const auto withoutRnd = [](const std::string& line) { return line.substr(0, line.find("&rnd=")); };
     EXPECT_EQ(withoutRnd(eventLines(server)[1]), withoutRnd(eventLines(server)[0])) << "the same address, repeated";

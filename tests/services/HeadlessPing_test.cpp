@@ -34,6 +34,15 @@ rt::ObjectPtr readMap(const fs::path& p) {
 }
 
 // The save map of the newer of the store's two copies.
+// The latest ping's request line, among the game's other requests (the ad unit ids).
+std::string pingLine(const rt::testkit::TestHttpsServer& server) {
+  std::string line;
+  for (const auto& r : server.requests()) {
+    if (r.path == kPing) line = r.requestLine;
+  }
+  return line;
+}
+
 rt::ObjectPtr savedMap(const fs::path& storage) {
   const rt::ObjectPtr prim = readMap(storage / "kumipa2_prim");
   const rt::ObjectPtr seco = readMap(storage / "shared-objects" / "kumipa2_seco.amf");
@@ -66,7 +75,7 @@ TEST(HeadlessPing, AnAnsweredPingIsStoredWithinTheRunAndAnErrorIsNot) {
   server.script(kPing, {.status = 500, .body = "error"});
   ASSERT_EQ(runGame(server, dir.path() / "a", dir.path() / "a.log"), 0);
   ASSERT_EQ(server.requestCount(kPing), 1u);
-  EXPECT_NE(server.requests()[0].requestLine.find("&mode=ini&"), std::string::npos);
+  EXPECT_NE(pingLine(server).find("&mode=ini&"), std::string::npos);
   rt::ObjectPtr saved = savedMap(dir.path() / "a");
   ASSERT_TRUE(saved);
   EXPECT_FALSE(saved->has("install"));
@@ -77,7 +86,7 @@ TEST(HeadlessPing, AnAnsweredPingIsStoredWithinTheRunAndAnErrorIsNot) {
   server.script(kPing, {.body = "ok"});
   ASSERT_EQ(runGame(server, dir.path() / "a", dir.path() / "b.log"), 0);
   ASSERT_EQ(server.requestCount(kPing), 2u);
-  EXPECT_NE(server.requests()[1].requestLine.find("&mode=ini&"), std::string::npos);
+  EXPECT_NE(pingLine(server).find("&mode=ini&"), std::string::npos);
   saved = savedMap(dir.path() / "a");
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->get("install").toInt(), 1);
