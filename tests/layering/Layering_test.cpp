@@ -24,7 +24,7 @@ struct Rule {
 
 const std::set<std::string> kRuntimeAll = {"runtime/core",   "runtime/platform", "runtime/display",
                                            "runtime/render", "runtime/sound",    "runtime/launch",
-                                           "runtime/headless", "runtime/window"};
+                                           "runtime/webview",  "runtime/headless", "runtime/window"};
 
 std::set<std::string> with(std::set<std::string> base, std::initializer_list<std::string> more) {
   base.insert(more.begin(), more.end());
@@ -43,6 +43,8 @@ const std::vector<Rule> kRules = {
      "sounds come from the art library's symbols and the install folder"},
     {"runtime/launch", {"runtime/core", "runtime/display", "runtime/platform"},
      "the command line and scripted input are shared by both runners, so they name no backend"},
+    {"runtime/webview", {"runtime/core", "runtime/display", "runtime/platform"},
+     "the web view fetches pages over the runtime's HTTP and shows them on the display list"},
     {"runtime/headless", with(kRuntimeAll, {}), "a runner may use any runtime layer but the window"},
     {"runtime/window", with(kRuntimeAll, {}), "a runner may use any runtime layer"},
     {"runtime/testing", with(kRuntimeAll, {}), "test infrastructure sits on top of the runtime"},

@@ -14,6 +14,7 @@ struct Facts {
   std::string manufacturer;
   int width = 640;
   int height = 1120;
+  int dpi = 96;
   std::string language;
 };
 
@@ -50,6 +51,8 @@ const std::string& DeviceInfo::manufacturer() { return facts().manufacturer; }
 int DeviceInfo::screenResolutionX() { return facts().width; }
 int DeviceInfo::screenResolutionY() { return facts().height; }
 const std::string& DeviceInfo::language() { return facts().language; }
+int DeviceInfo::screenDPI() { return facts().dpi; }
+void DeviceInfo::setScreenDPI(int dpi) { facts().dpi = dpi; }
 
 void DeviceInfo::setProfile(Profile profile) {
   Facts& f = facts();

@@ -1,5 +1,6 @@
 // Facts about the device that the game asks the runtime for: the OS text, the manufacturer text,
-// the screen's resolution in pixels and the device language ("ja", "en", "zh-CN", ...).
+// the screen's resolution in pixels and its dots per inch (96 on the desktop), and the device
+// language ("ja", "en", "zh-CN", ...).
 //
 // On the desktop the texts are the host's own ("Linux 6.1.0-..." and "Desktop Linux"); the game's
 // device detection tells a desktop from a phone by them. Tests switch to the texts of an iOS or an
@@ -20,6 +21,7 @@ class DeviceInfo {
   static int screenResolutionX();
   static int screenResolutionY();
   static const std::string& language();
+  static int screenDPI();
 
   // Sets the OS and manufacturer texts of a profile (the resolution and language stay).
   static void setProfile(Profile profile);
@@ -27,7 +29,8 @@ class DeviceInfo {
   static void setManufacturer(std::string text);
   static void setScreenResolution(int width, int height);
   static void setLanguage(std::string language);
-  // Back to the desktop profile, the host's language and 640 x 1120.
+  static void setScreenDPI(int dpi);
+  // Back to the desktop profile, the host's language, 640 x 1120 and 96 dots per inch.
   static void reset();
 
   // The language of a POSIX locale name: "ja_JP.UTF-8" -> "ja", "zh_TW" -> "zh-TW", "C" -> "en".

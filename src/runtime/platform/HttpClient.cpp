@@ -96,6 +96,7 @@ TransferId HttpClient::start(const UrlRequest& request, std::function<void(HttpO
   t->easy = curl_easy_init();
   t->url = request.effectiveUrl();
   t->limit = settings.maxAnswerBytes;
+  if (request.maxAnswerBytes > 0 && request.maxAnswerBytes < t->limit) t->limit = request.maxAnswerBytes;
   t->done = std::move(done);
   CURL* e = t->easy;
   curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
@@ -176,6 +177,10 @@ void HttpClient::poll() {
     long status = 0;
     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
     out.status = static_cast<int>(status);
+    char* effective = nullptr;
+    if (curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective && status > 0) {
+      out.effectiveUrl = effective;
+    }
     if (code == CURLE_OK) {
       out.kind = HttpOutcome::Kind::Answered;
       out.body = std::move(t->answer);

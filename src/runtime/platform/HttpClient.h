@@ -25,6 +25,8 @@ struct HttpOutcome {
   int status = 0;  // 0 when no status line arrived
   std::vector<std::uint8_t> body;
   std::string errorText;
+  // The address that answered, after any redirects ("" when no connection was made).
+  std::string effectiveUrl;
 };
 
 class HttpClient {

@@ -49,6 +49,7 @@ void UrlLoader::finish(HttpOutcome outcome) {
   }
   if (outcome.status > 0) {
     status_ = outcome.status;
+    url_ = std::move(outcome.effectiveUrl);
     dispatchEvent(HttpStatusEvent(outcome.status));
     if (!stillOurs()) return;
   }

@@ -38,6 +38,8 @@ class UrlLoader : public EventDispatcher {
   const std::string& data() const { return text_; }
   const BytesPtr& bytes() const { return bytes_; }
   int status() const { return status_; }
+  // The address of the last answer, after any redirects ("" before any).
+  const std::string& url() const { return url_; }
 
  private:
   void finish(HttpOutcome outcome);
@@ -47,6 +49,7 @@ class UrlLoader : public EventDispatcher {
   std::string text_;
   BytesPtr bytes_;
   int status_ = 0;
+  std::string url_;
 };
 
 }  // namespace rt

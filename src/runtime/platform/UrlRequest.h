@@ -3,6 +3,7 @@
 // application/x-www-form-urlencoded (a text body is sent as it stands, with `contentType`).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -21,6 +22,9 @@ class UrlRequest {
   HttpMethod method = HttpMethod::Get;
   std::variant<std::monostate, UrlVariables, std::string> data;
   std::string contentType = "application/x-www-form-urlencoded";
+  // An answer longer than this is cut off with an I/O error; 0 keeps HttpSettings' limit (the
+  // smaller of the two holds).
+  std::uint64_t maxAnswerBytes = 0;
 
   // The address with the GET variables appended ("?" or "&" as the address needs).
   std::string effectiveUrl() const;

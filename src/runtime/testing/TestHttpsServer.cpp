@@ -75,6 +75,7 @@ struct TestHttpsServer::Impl {
       return;
     }
     res.status = answer.status;
+    if (!answer.location.empty()) res.set_header("Location", answer.location);
     if (answer.streamedBytes > 0) {
       const std::size_t total = answer.streamedBytes;
       res.set_content_provider(total, answer.contentType.c_str(),
@@ -169,6 +170,13 @@ ScriptedAnswer ScriptedAnswer::html(int status, std::string title) {
   answer.body = "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head><body><h1>" + title +
                 "</h1><p>The server could not answer this request.</p></body></html>\n";
   answer.contentType = "text/html; charset=utf-8";
+  return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::redirect(std::string address) {
+  ScriptedAnswer answer;
+  answer.status = 302;
+  answer.location = std::move(address);
   return answer;
 }
 

@@ -31,9 +31,13 @@ struct ScriptedAnswer {
   int dribbleMs = 0;
   // When above 0: a body of this many bytes of "x" in place of `body`, streamed in pieces.
   std::size_t streamedBytes = 0;
+  // When set: a "Location" header with this address (a status of 301, 302, ... makes a redirect).
+  std::string location = {};
 
   // An HTML page with this status, as a web server's error or parking page looks.
   static ScriptedAnswer html(int status, std::string title = "Error");
+  // A redirect (302) to `address`.
+  static ScriptedAnswer redirect(std::string address);
 };
 
 struct RecordedRequest {
