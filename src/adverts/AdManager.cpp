@@ -3,13 +3,16 @@
 #include <utility>
 
 #include "adverts/AppLovinMax.h"
+#include "adverts/Appjisha.h"
 #include "adverts/VideoAdResult.h"
+#include "adverts/Zengamen.h"
 #include "framework/Main.h"
 #include "framework/MainShori.h"
 #include "framework/quillkit/Device.h"
 #include "runtime/core/Runtime.h"
 #include "services/MyAnalytics.h"
 #include "runtime/display/DisplayObject.h"
+#include "runtime/display/Stage.h"
 
 AdManager::AdManager(bool enableDebugLog, IFLogger* logger) : SystemBaseClass("AdManager", enableDebugLog, logger) {
   lastInterSec = lastVideoInterSec = nowSec();
@@ -18,13 +21,28 @@ AdManager::AdManager(bool enableDebugLog, IFLogger* logger) : SystemBaseClass("A
   if (!Device::isIos()) logInfo("iOS ではないので審査モード OFF にします。");
 }
 
-AdManager::~AdManager() = default;
+AdManager::~AdManager() {
+  for (rt::DisplayObject* clip : {static_cast<rt::DisplayObject*>(jishaZengamen.get()),
+                                  static_cast<rt::DisplayObject*>(jishaWall.get())}) {
+    if (clip && clip->parent()) clip->parent()->removeChild(clip);
+  }
+}
 
 std::int64_t AdManager::nowSec() { return rt::getTimer() / 1000; }
 
 void AdManager::useJishaZengamen(double backdropAlpha) {
   jishaZengamenOn = true;
   jishaZengamenAlpha = backdropAlpha;
+  // Made now without its stop hook; the first scene change (on the way to the title) drops it.
+  if (jishaZengamen) jishaZengamen->set_alpha(backdropAlpha);
+  else jishaZengamen = makeZengamen();
+}
+
+std::shared_ptr<Zengamen> AdManager::makeZengamen() {
+  if (!main) return nullptr;
+  auto clip = std::make_shared<Zengamen>(main, rt::Stage::get(), main->domain, main->appID, MainShori::vNo);
+  clip->set_alpha(jishaZengamenAlpha);
+  return clip;
 }
 
 void AdManager::useJishaWall(std::shared_ptr<rt::BitmapData> backdrop, std::shared_ptr<rt::BitmapData> closeButton,
@@ -81,7 +99,7 @@ bool AdManager::isReadyInterAdRectan() const { return isReadyRectan(); }
 
 bool AdManager::_is_disp_interAdMC() const { return false; }
 
-bool AdManager::_is_disp_jishaZengamen() const { return false; }
+bool AdManager::_is_disp_jishaZengamen() const { return jishaZengamen && jishaZengamen->isStart(); }
 
 bool AdManager::_start_interAdMC(const std::string& kubun) { return false; }
 
@@ -242,17 +260,22 @@ void AdManager::endVideo(const std::string& result, std::string_view eventPrefix
 
 bool AdManager::sinsaCheck() const { return !isSinsaMode(); }
 
-bool AdManager::_is_disp_jishaWall() const { return false; }
+bool AdManager::_is_disp_jishaWall() const { return jishaWall && jishaWall->isStart(); }
 
 void AdManager::_start_jishaZengamen() {
   if (!jishaZengamenOn) {
     logDebug("_start_jishaZengamen() @ 自社全画面は使いません。");
     return;
   }
+  if (!jishaZengamen) {
+    jishaZengamen = makeZengamen();
+    if (jishaZengamen) jishaZengamen->setStopCallback([this](int) { unHideAllAds(); });
+  }
   _stop_interAdMC();
   _stop_jishaWall();
   hideAllAds();
   ++zengamenCnt;
+  if (jishaZengamen) jishaZengamen->_start();
 }
 
 void AdManager::_start_jishaWall() {
@@ -260,15 +283,34 @@ void AdManager::_start_jishaWall() {
     logDebug("_start_jishaWall() @ 自社ウォールは使いません。");
     return;
   }
+  if (!jishaWall && main) {
+    jishaWall = Appjisha::create(main, rt::Stage::get(), main->domain, main->appID, MainShori::vNo, wallBackdrop,
+                                 wallClose, wallTitle);
+    jishaWall->setStopCallback([this](int) { unHideAllAds(); });
+  }
   _stop_interAdMC();
   _stop_jishaZengamen();
   hideAllAds();
+  if (jishaWall) jishaWall->_start();
 }
 
-// The in-house clips and the overlay are not made yet: there is nothing to stop.
+// The overlay is not made yet: there is nothing to stop.
 void AdManager::_stop_interAdMC() {}
-void AdManager::_stop_jishaZengamen() {}
-void AdManager::_stop_jishaWall() {}
+
+void AdManager::_stop_jishaZengamen() {
+  if (!jishaZengamen) return;
+  // Dropped here, but kept alive until its own stop (and the hook) has run.
+  const std::shared_ptr<Zengamen> clip = std::move(jishaZengamen);
+  if (clip->isStart()) clip->call_zengamen_stop(0);
+  if (clip->parent()) clip->parent()->removeChild(clip.get());
+}
+
+void AdManager::_stop_jishaWall() {
+  if (!jishaWall) return;
+  const std::shared_ptr<Appjisha> clip = std::move(jishaWall);
+  if (clip->isStart()) clip->call_stop(0);
+  if (clip->parent()) clip->parent()->removeChild(clip.get());
+}
 
 // What the mediation controller is asked to do.
 void AdManager::bannerShow() {

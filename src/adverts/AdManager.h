@@ -29,6 +29,8 @@ class DisplayObject;
 }  // namespace rt
 
 class AppLovinMax;
+class Appjisha;
+class Zengamen;
 
 class AdManager : public SystemBaseClass {
  public:
@@ -66,10 +68,20 @@ class AdManager : public SystemBaseClass {
   // sinsa check: adverts may be shown (store-review mode is off; no-ads mode does not count).
   bool sinsaCheck() const;
   // The in-house full screen, counted in zengamenCnt, and the in-house wall; neither is refused in
-  // store-review or no-ads mode. Each closes the static interstitial and the other.
+  // store-review or no-ads mode. Each closes the static interstitial and drops the other, hides the
+  // banner and the rectangle (their requests stay) and starts its clip, made when there is none;
+  // when it stops, unHideAllAds shows again what is requested.
   void _start_jishaZengamen();
   void _start_jishaWall();
+  // Stops the clip when it is started (its stop hook runs), takes it off the display root and
+  // drops it (with its web view); nothing when there is none. The static interstitial's show, a
+  // video and closeAllAdsAndJisha use them too.
+  void _stop_jishaZengamen();
+  void _stop_jishaWall();
   virtual bool _is_disp_jishaWall() const;
+  // The clips while they exist (tests and the save store's dialog look at them).
+  Zengamen* jishaZengamenClip() const { return jishaZengamen.get(); }
+  Appjisha* jishaWallClip() const { return jishaWall.get(); }
 
   // --- what an advert source reports about the rewarded video ---
 
@@ -160,17 +172,18 @@ class AdManager : public SystemBaseClass {
   void rectanShowAt(rt::Point center, double width);
   void rectanHide();
   void _stop_interAdMC();
-  void _stop_jishaZengamen();
-  void _stop_jishaWall();
   void willPlayVideo();
   // The app resumes, the event of a watched video is queued ("IS-" or "RV-" and the event name,
   // when `counts`), then the pending callback runs once.
   void endVideo(const std::string& result, std::string_view eventPrefix, bool counts);
+  std::shared_ptr<Zengamen> makeZengamen();
 
   bool jishaZengamenOn = false;
   double jishaZengamenAlpha = 0.6;
   bool jishaWallOn = false;
   std::shared_ptr<rt::BitmapData> wallBackdrop, wallClose, wallTitle;
+  std::shared_ptr<Zengamen> jishaZengamen;
+  std::shared_ptr<Appjisha> jishaWall;
   bool interAdMCOn = false;
   InterAdHook interAdStartHook, interAdEndHook;
   bool houchiOn = false;

@@ -86,6 +86,7 @@ void Main::startUp() {
   push_domain = settings.pushHost;
   tenjin_api_key = settings.attributionKey;
   web_domain = settings.webHost;
+  adNetworkMarker = settings.adNetworkMarker;
 
   // 2. The save store, loaded when getLocal returns: the file store, or the SQLite store when the
   // game was started with it (the two keep separate data).

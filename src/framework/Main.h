@@ -86,6 +86,9 @@ class Main : public rt::MovieClip {
   std::string tenjin_api_key;
   // Host of the game's web site (the privacy page); a setting, empty when none.
   std::string web_domain;
+  // The outside ad network's host marker, which the in-house web adverts keep inside their view;
+  // a setting, empty when none (nothing matches).
+  std::string adNetworkMarker;
   // The one save store of the game; opened at start-up.
   std::shared_ptr<BaseSharedObject> so;
   // chudan: suspended. 1 while the application is suspended.

@@ -8,6 +8,7 @@
 #include "framework/quillkit/Str.h"
 #include "framework/quillkit/Utf16.h"
 #include "runtime/core/NumberText.h"
+#include "runtime/core/PageScan.h"
 #include "runtime/core/Random.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/platform/Browser.h"
@@ -140,6 +141,14 @@ void MyUtil::webOpen(std::string_view address) {
   } catch (...) {
     // The player sees nothing happen, by design.
   }
+}
+
+void MyUtil::webOpenFromPage(std::string_view address) {
+  if (!rt::PageScan::isWebAddress(address)) {
+    Log::logWarning(kTag, "webOpenFromPage() @ ウェブのアドレスではないので開きません。");
+    return;
+  }
+  webOpen(address);
 }
 
 void MyUtil::_review() { openApi("_review()", "/api_v1/review.php?app_id=" + appIdText()); }

@@ -64,6 +64,11 @@ class MyUtil {
   // Opens the address in the system browser, or in the app that handles its scheme. Never
   // reports a failure.
   static void webOpen(std::string_view address);
+  // An address that came from a web page (a link pressed in an in-house advert): opened through
+  // webOpen only when it is an http or https address with a host, at most 2 KB long and without
+  // blanks or control characters; anything else (script, data and app links) opens nothing and is
+  // logged without the address.
+  static void webOpenFromPage(std::string_view address);
   static void _review();
   static void _line(std::string_view text);
   static void _fb(std::string_view text);

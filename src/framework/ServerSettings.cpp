@@ -78,6 +78,8 @@ void readFile(const std::filesystem::path& file, ServerSettings& out) {
       out.caFile = value;
     } else if (name == "attribution-key") {
       out.attributionKey = value;
+    } else if (name == "ad-network-marker") {
+      out.adNetworkMarker = value;
     } else {
       Log::logWarning("ServerSettings", "load() @ 知らない設定です: " + name);
     }

@@ -9,6 +9,7 @@
 //   web-host = 127.0.0.1:8080
 //   ca-file = /path/to/ca.pem
 //   attribution-key = 0123456789ABCDEF0123456789ABCDEF
+//   ad-network-marker = ads.example
 //
 // With neither, no host is set and every request fails quietly: the game never sends anything to
 // an address nobody chose. A value that is not a host name (or [IPv6] address) with an optional
@@ -17,6 +18,10 @@
 // The attribution service's key is a secret: it is read from the file only (a command line shows
 // in process lists), must be 32 upper-case letters and digits, and is never written to the log,
 // not even when it is refused.
+//
+// ad-network-marker (file only, empty by default) names the outside ad network whose pages the
+// in-house web adverts keep inside their view: an address that holds it is followed there rather
+// than opened in the browser. Empty, nothing matches.
 #pragma once
 
 #include <filesystem>
@@ -33,6 +38,7 @@ struct ServerSettings {
   std::string webHost;
   std::string caFile;
   std::string attributionKey;
+  std::string adNetworkMarker;
 
   static constexpr std::string_view kFileName = "server.cfg";
 

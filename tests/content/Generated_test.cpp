@@ -41,7 +41,7 @@ TEST(GeneratedContent, MatchesWhatTheDescriptionsMake) {
   const std::string cmd = "python3 '" + (repo / "tools/make-content/make_content.py").string() + "' --root '" +
                           root.string() + "' > '" + (root / "log.txt").string() + "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << read(root / "log.txt");
-  for (const char* dir : {"textfile", "assets/stages", "assets/shared", "assets/screens", "assets/title"}) {
+  for (const char* dir : {"textfile", "assets/stages", "assets/shared", "assets/screens", "assets/title", "assets/adverts"}) {
     SCOPED_TRACE(dir);
     const auto made = files(root / dir);
     auto committed = files(repo / dir);

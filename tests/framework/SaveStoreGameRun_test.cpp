@@ -35,6 +35,7 @@
 #include "savedata/MyFileObject.h"
 #include "screens/SelectScene.h"
 #include "screens/TitleScene.h"
+#include "support/InHouseAdvertPages.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ struct GameRun {
   SceneController& scenes() { return *app->sceneController; }
   Loading* cover() { return scenes().loading.get(); }
   rt::DisplayObject* liveScene() { return dynamic_cast<rt::DisplayObject*>(scenes().getStartScene()); }
-  rt::DisplayObject* top() { return app->getChildAt(app->numChildren() - 1); }
+  rt::DisplayObject* top() { return topOnScreen(*app); }
   bool dialogOnRoot() {
     for (int i = 0; i < app->numChildren(); ++i) {
       if (dynamic_cast<MfoAlertDialog*>(app->getChildAt(i))) return true;

@@ -22,6 +22,7 @@
 #include "services/MyDB.h"
 #include "services/MyOptIn.h"
 #include "SpineFixture.h"
+#include "support/InHouseAdvertPages.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ struct Boot {
   std::size_t lines(const std::string& fragment) const { return harness.traceLog().count(fragment); }
 
   rt::Harness harness;
+  NoAdvertPages noAdvertPages;  // the title's advert would hold the intro these tests count
   std::shared_ptr<Main> app;
 };
 

@@ -36,6 +36,7 @@
 #include "savedata/OneSQL.h"
 #include "screens/SelectScene.h"
 #include "screens/TitleScene.h"
+#include "support/InHouseAdvertPages.h"
 
 namespace migration {
 
@@ -121,7 +122,7 @@ class GameRun {
     return shown ? shown->name() : "";
   }
   bool popOnTop() {
-    return DataIkouPop::isShown() && app->getChildAt(app->numChildren() - 1) == pop().popMc();
+    return DataIkouPop::isShown() && topOnScreen(*app) == pop().popMc();
   }
 
   void tap(std::string_view path) {
@@ -149,6 +150,7 @@ class GameRun {
   }
 
   rt::Harness harness;
+  NoAdvertPages noAdvertPages;  // the title's advert must not hold the pop-up's run
   rt::AppLifecycle lifecycle;
   std::shared_ptr<Main> app;
 };

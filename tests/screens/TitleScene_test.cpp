@@ -19,6 +19,7 @@
 #include "runtime/platform/Browser.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/sound/SoundLog.h"
+#include "runtime/testing/ScriptedWebView.h"
 #include "screens/LinePop.h"
 #include "screens/SelectScene.h"
 #include "screens/TitleScene.h"
@@ -39,6 +40,8 @@ const rt::Point kBack{320, 720};
 // The game booted on the folder, up to the frame in which the title has started.
 struct TitleRun {
   explicit TitleRun(rt::LaunchOptions options = {}) {
+    // The title's own advert finds no page, so it never holds the intro these tests time.
+    noAdvertPages.otherwise = rt::testkit::ScriptedLoad::refuse();
     rt::LaunchOptions::setCurrent(options);
     rt::Browser::clearRecorded();
     rt::Renderer::get();
@@ -90,6 +93,7 @@ struct TitleRun {
   AppFolder folder;
   rt::SoundLog sounds;
   rt::Harness harness{24};
+  rt::testkit::ScriptedWebViews noAdvertPages;
   std::shared_ptr<Main> app;
   std::unique_ptr<AdManager> keptAds;
 };

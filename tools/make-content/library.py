@@ -276,6 +276,20 @@ def library_text(symbols):
     return '{"symbols": {\n' + ",\n".join(lines) + "\n}}\n"
 
 
+def add_picture(files, symbols, name, svg, width, height):
+    """An SVG picture of a generated folder and its library entry."""
+    files[name + ".svg"] = svg
+    symbols[name] = {"type": "picture", "file": name + ".svg", "width": width, "height": height}
+
+
+def write_folder(root, folder, files, symbols, write):
+    """Writes a folder of art made by a generator: its SVG files and its library.json."""
+    base = os.path.join(root, "assets", folder)
+    for rel, svg in files.items():
+        write(os.path.join(base, rel), svg)
+    write(os.path.join(base, "library.json"), library_text(symbols))
+
+
 def write_all(root, stages, write):
     base = os.path.join(root, "assets", "stages")
     symbols, wanted = {}, set()

@@ -7,8 +7,8 @@ part tables and the art of every stage, so that the tables and the pictures cann
 
 Writes textfile/stage.txt, textfile/rinsetu_1.txt .. rinsetu_7.txt, assets/stages/,
 assets/shared/, the gallery's diorama in assets/gallery/, the stage select's art in
-assets/screens/ and the title's and the ending's in assets/title/. Only the Python standard library
-is used.
+assets/screens/, the title's and the ending's in assets/title/ and the in-house adverts' in
+assets/adverts/. Only the Python standard library is used.
 """
 
 import argparse
@@ -19,6 +19,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import adverts  # noqa: E402
 import checks  # noqa: E402
 import gallery  # noqa: E402
 import library  # noqa: E402
@@ -90,6 +91,7 @@ def main(argv):
     gallery.write_all(args.root, stages, write, library.library_text)
     screens.write_all(args.root, write)
     title.write_all(args.root, write, library.library_text)
+    adverts.write_all(args.root, write, library.library_text)
     print("make-content: wrote the tables and the art of %d stages" % len(stages))
     return 0
 

@@ -14,8 +14,8 @@ The code relies on these names and frames:
 """
 
 import math
-import os
 
+import library
 from shapes import document, fmt, INK, colour
 
 FONT = "M PLUS 2"
@@ -514,8 +514,7 @@ def art():
     files, symbols = {}, {}
 
     def pic(name, svg, w, h):
-        files[name + ".svg"] = svg
-        symbols[name] = {"type": "picture", "file": name + ".svg", "width": w, "height": h}
+        library.add_picture(files, symbols, name, svg, w, h)
 
     pic("title_bg", title_backdrop(), 880, 1320)
     pic("ending_bg", ending_backdrop(), 880, 1320)
@@ -534,8 +533,5 @@ def art():
 
 
 def write_all(root, write, library_text):
-    base = os.path.join(root, "assets", "title")
     files, symbols = art()
-    for rel, svg in files.items():
-        write(os.path.join(base, rel), svg)
-    write(os.path.join(base, "library.json"), library_text(symbols))
+    library.write_folder(root, "title", files, symbols, write)
