@@ -113,9 +113,24 @@ struct Walk {
   cairo_t* cr;
   Matrix spaceToDevice;  // the tree's stage space to device pixels, for masks anywhere
   const BitmapData* target;
+  Rectangle view;  // device pixels that can be drawn: the target within the draw's clip
   bool forceSmooth = false;
   bool maskMode = false;  // drawing a mask: coverage only, colours ignored
+
+  // Whether something of local bounds `local` under `world` lands in the view (with a pixel's
+  // margin for anti-aliasing): what lies wholly outside is neither rasterised nor coloured.
+  bool shows(const Rectangle& local, const Matrix& world) const {
+    Rectangle r = world.transformBounds(local);
+    r = {r.x - 2, r.y - 2, r.width + 4, r.height + 4};
+    return r.intersects(view);
+  }
 };
+
+// The device pixels of a target, within a clip in the same pixels when there is one.
+Rectangle viewOf(const BitmapData& target, const Rectangle* clip) {
+  const Rectangle all{0, 0, static_cast<double>(target.width()), static_cast<double>(target.height())};
+  return clip != nullptr ? all.intersection(*clip) : all;
+}
 
 }  // namespace
 
@@ -186,7 +201,8 @@ void Renderer::Impl::content(Walk& w, const DisplayObject& obj, const Matrix& wo
   switch (obj.kind()) {
     case DisplayKind::Bitmap: {
       const auto& b = static_cast<const Bitmap&>(obj);
-      if (b.bitmapData()) {
+      if (const auto& pic = b.bitmapData();
+          pic && w.shows({0, 0, static_cast<double>(pic->width()), static_cast<double>(pic->height())}, world)) {
         // The cache is only needed to keep a coloured copy.
         Entry* e = (w.maskMode || color.isAlphaOnly()) ? nullptr : entryFor(obj);
         picture(w, e, *b.bitmapData(), world, color, b.smoothing() || w.forceSmooth, b.pixelSnapping());
@@ -273,7 +289,7 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
   double rs = rasterScaleFor(world);
   if (rs <= 0) return;
   Rectangle local = g ? g->bounds() : Rectangle{0, 0, t->boxWidth(), t->boxHeight()};
-  if (local.isEmpty() || (t && t->text().empty())) return;
+  if (local.isEmpty() || (t && t->text().empty()) || !w.shows(local, world)) return;
   std::uint64_t version = g ? g->version() : t->version();
 
   // Where the picture's pixels lie: whole pixels around the bounds, with a pixel to spare for
@@ -464,7 +480,7 @@ void Renderer::renderStage(const Stage& stage, BitmapData& frame, double scale) 
 
   Rectangle vis = stage.visibleArea();
   Matrix base{scale, 0, 0, scale, -vis.x * scale, -vis.y * scale};
-  Walk w{cr, base, &frame};
+  Walk w{cr, base, &frame, viewOf(frame, nullptr)};
   ColorMatrix identity;
   for (const auto& child : stage.children()) {
     if (child) impl_->node(w, *child, base, identity);
@@ -486,7 +502,7 @@ void Renderer::draw(BitmapData& target, const DisplayObject& source, const Matri
     cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
     cairo_clip(cr);
   }
-  Walk w{cr, source.concatenatedMatrix().inverted().concat(matrix), &target, smoothing};
+  Walk w{cr, source.concatenatedMatrix().inverted().concat(matrix), &target, viewOf(target, clip), smoothing};
   ColorMatrix color = colorTransform ? ColorMatrix::fromTransform(*colorTransform) : ColorMatrix();
   impl_->node(w, source, matrix, color, true);
   cairo_destroy(cr);
@@ -502,7 +518,7 @@ void Renderer::draw(BitmapData& target, const BitmapData& source, const Matrix& 
     cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
     cairo_clip(cr);
   }
-  Walk w{cr, Matrix{}, &target, smoothing};
+  Walk w{cr, Matrix{}, &target, viewOf(target, clip), smoothing};
   ColorMatrix color = colorTransform ? ColorMatrix::fromTransform(*colorTransform) : ColorMatrix();
   // No cache entry: a picture drawn into a picture is a one-off.
   impl_->picture(w, nullptr, source, matrix, color, smoothing, false);

@@ -16,6 +16,8 @@
 //    pixel snapping), which keeps it on pixman's plain copy path: no resampling;
 //  - a masked object is drawn into a group limited to its mask's box and masked with the mask's
 //    coverage; the mask is drawn even when hidden, and never as content.
+//  - a leaf whose box lies wholly outside the drawn area (the target within the draw's clip) is
+//    skipped before anything is rasterised or coloured for it.
 #pragma once
 
 #include <cstdint>

@@ -535,3 +535,45 @@ TEST(RendererRules, RectangleMasksClipAsGeneralMasksDo) {
         << c.why << ": inside it";
   }
 }
+
+// What lies wholly outside the drawn area (the target, within the clip) is neither rasterised nor
+// coloured: only what shows takes a place in the caches. What shows in part is drawn in full.
+TEST(RendererRules, WhatLiesOutsideTheDrawnAreaIsLeftAlone) {
+  Renderer::get();  // installs the text measurer
+  auto tinted = [](double x, double y) {
+    auto b = std::make_shared<Bitmap>(stripes(20, 20), true);
+    b->setColorTransform(tint(kSea, 0.5));
+    b->setX(x);
+    b->setY(y);
+    return b;
+  };
+  auto root = std::make_shared<Sprite>();
+  root->addChild(rect(10, 10, 20, 20, kCoral));     // inside
+  root->addChild(rect(-200, 10, 50, 50, kCoral));   // wholly left
+  root->addChild(rect(90, 40, 50, 20, kPalm));      // in part, off the right edge
+  root->addChild(tinted(10, -100));                 // wholly above
+  root->addChild(tinted(10, 90));                   // in part, off the bottom edge
+  auto below = std::make_shared<TextField>();
+  below->setText("1行目");
+  below->setY(300);                                 // wholly below
+  root->addChild(below);
+
+  struct Case {
+    bool clipped;
+    std::size_t cached;
+    const char* why;
+  } cases[] = {
+      {false, 3, "the inside drawing, the drawing and the coloured picture in part"},
+      {true, 2, "a clip to the left half leaves out the drawing off the right edge too"},
+  };
+  for (const auto& c : cases) {
+    Renderer renderer;
+    BitmapData out(100, 100, false, 0xFF000000u | kWhite);
+    const Rectangle left{0, 0, 50, 100};
+    renderer.draw(out, *root, Matrix{}, nullptr, c.clipped ? &left : nullptr);
+    EXPECT_EQ(renderer.cachedObjects(), c.cached) << c.why;
+    EXPECT_EQ(out.getPixel(20, 20), kCoral) << c.why;
+    EXPECT_NE(out.getPixel(20, 95), kWhite) << c.why << ": the coloured picture shows in part";
+    EXPECT_EQ(out.getPixel(95, 45), c.clipped ? kWhite : kPalm) << c.why;
+  }
+}
