@@ -1,12 +1,15 @@
 // One frame of the puzzle scene on the real start-up, update and render at 640 x 1120: stage 4_1
 // (46 parts, half of them placed), a part carried under a pointer that moves every frame while
 // the strip's content moves too (in play a carry stops the strip; here both run, the worst case).
+// With finishing on, the finished object's clip (its turning glow and sparkles) plays over it on
+// a loop, as when the last part goes in: the heaviest frame of the game.
 // The yardstick in the same run: one full-screen picture painted straight with cairo.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 
+#include "FrameTimes.h"
 #include "framework/GameArt.h"
 #include "framework/Main.h"
 #include "framework/SceneClass.h"
@@ -14,6 +17,8 @@
 #include "puzzle/GameScene.h"
 #include "puzzle/MyScroll.h"
 #include "runtime/core/Value.h"
+#include "runtime/display/ArtLibrary.h"
+#include "runtime/display/MovieClip.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/testing/Harness.h"
 #include "runtime/platform/Directories.h"
@@ -30,6 +35,7 @@ struct Puzzle {
   std::shared_ptr<Main> app;
   GameScene* scene = nullptr;
   std::unique_ptr<rt::BitmapData> frame;
+  std::shared_ptr<rt::MovieClip> finished;
   double t = 0;
 
   Puzzle() {
@@ -65,6 +71,21 @@ struct Puzzle {
     harness->step(10);
     frame = std::make_unique<rt::BitmapData>(640, 1120, false, 0xFF000000);
   }
+
+  // The finished object's clip over the assembly, or not.
+  void finishing(bool on) {
+    if (!on) {
+      if (finished && finished->parent()) finished->parent()->removeChild(finished.get());
+      return;
+    }
+    if (!finished) {
+      finished = std::dynamic_pointer_cast<rt::MovieClip>(rt::ArtLibrary::get().tryCreate("clear_4_1"));
+      if (!finished) return;
+      finished->setX(GameScene::kAssemblyX);
+      finished->setY(GameScene::kAssemblyY);
+    }
+    if (!finished->parent()) scene->addChild(finished);
+  }
   ~Puzzle() {
     app.reset();
     harness.reset();
@@ -72,23 +93,44 @@ struct Puzzle {
     rt::Directories::resetToDefaults();
   }
 
-  void step() {
+  // One frame: input, the strip, the loop's frame, the clip's loop; rendering when `render`.
+  void update() {
     t += 1;
     harness->move({320 + 180 * std::sin(t / 9), 520 + 200 * std::cos(t / 13)});
     MyScrollHorizontal* strip = scene->strip();
     strip->_start();
     strip->target()->setX(strip->MIN_X + strip->distance() * (0.5 + 0.5 * std::sin(t / 20)));
     harness->step();
-    rt::Renderer::get().renderStage(harness->stage(), *frame);
+    if (finished && finished->parent() && finished->currentFrame() == finished->totalFrames()) finished->gotoAndPlay(1);
+  }
+  void render(double scale = 1) {
+    const int w = static_cast<int>(std::ceil(640 * scale - 1e-6)), h = static_cast<int>(std::ceil(1120 * scale - 1e-6));
+    if (frame->width() != w || frame->height() != h) frame = std::make_unique<rt::BitmapData>(w, h, false, 0xFF000000);
+    rt::Renderer::get().renderStage(harness->stage(), *frame, scale);
   }
 };
 
 void BM_PuzzleFrame(benchmark::State& state) {
   static Puzzle puzzle;
-  for (auto _ : state) puzzle.step();
+  puzzle.finishing(state.range(0) != 0);
+  bench::FrameTimes times;
+  for (auto _ : state) {
+    times.time([&] {
+      puzzle.update();
+      puzzle.render();
+    });
+  }
+  times.report(state);
   state.counters["carrying"] = puzzle.scene->heldSprite() != nullptr ? 1 : 0;
+  state.counters["finishing"] = puzzle.finished && puzzle.finished->parent() ? 1 : 0;
 }
-BENCHMARK(BM_PuzzleFrame)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PuzzleFrame)
+    ->ArgName("finishing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 // The yardstick: one opaque full-screen picture painted straight with cairo.
 void BM_FullScreenBlit(benchmark::State& state) {

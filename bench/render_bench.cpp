@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "FrameTimes.h"
 #include "framework/GameArt.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/display/ArtLibrary.h"
@@ -229,30 +230,13 @@ void BM_TurningGlowVsBlit(benchmark::State& state) {
   glow->setY(-300);
   turner->addChild(glow);
   BitmapData frame(640, 1120, false, 0);
-  BitmapData blitFrame(640, 1120, false, 0);
-  BitmapData screen(640, 1120, true, 0x80FFC93C);
-  const std::vector<CairoBaseline::Item> blit = {{&screen, 0, 0}};
-  std::vector<double> frames, blits;
-  using Clock = std::chrono::steady_clock;
+  bench::FrameTimes times;
   int step = 0;
   for (auto _ : state) {
     turner->setRotation(1 + (step++ % 47) * 40.0 / 47);
-    auto t0 = Clock::now();
-    Renderer::get().renderStage(stage, frame);
-    auto t1 = Clock::now();
-    CairoBaseline::paint(blitFrame, blit);
-    auto t2 = Clock::now();
-    frames.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    blits.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    times.time([&] { Renderer::get().renderStage(stage, frame); });
   }
-  auto quantile = [](std::vector<double> v, double q) {
-    const auto at = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1));
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
-    return v[at];
-  };
-  state.counters["frame_ms"] = quantile(frames, 0.5);
-  state.counters["frame_p99_ms"] = quantile(frames, 0.99);
-  state.counters["blit_ms"] = quantile(blits, 0.5);
+  times.report(state);
 }
 BENCHMARK(BM_TurningGlowVsBlit)->Arg(1)->Arg(0)->ArgName("from_paths")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
