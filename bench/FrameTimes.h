@@ -1,14 +1,15 @@
 // Frame times beside the yardstick: a frame and one full-screen blit (an OVER paint of a
 // 640 x 1120 picture with cairo) are timed in turns in the same loop, so that load from elsewhere
-// on the machine falls on both; reported as counters in ms (median and p99 of the frame, median
-// of the blit).
+// on the machine falls on both. Times are the thread's CPU time (the frame is drawn on this one
+// thread), which a busy machine's waits for a core do not inflate; reported as counters in ms (median and p99 of the frame, median
+// of the blit), and, given the frame's size, the frame's median in ns per pixel.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
+#include <ctime>
 #include <vector>
 
 #include "runtime/display/BitmapData.h"
@@ -23,24 +24,29 @@ class FrameTimes {
   // Times one frame (whatever `frame` does), then one blit.
   template <class Fn>
   void time(Fn&& frame) {
-    const auto t0 = Clock::now();
+    const double t0 = cpuMs();
     frame();
-    const auto t1 = Clock::now();
+    const double t1 = cpuMs();
     rt::CairoBaseline::paint(target_, {{&screen_, 0, 0}});
-    const auto t2 = Clock::now();
-    frames_.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    blits_.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    const double t2 = cpuMs();
+    frames_.push_back(t1 - t0);
+    blits_.push_back(t2 - t1);
   }
 
-  void report(benchmark::State& state) const {
+  void report(benchmark::State& state, int framePixels = 0) const {
     if (frames_.empty()) return;
     state.counters["frame_ms"] = quantile(frames_, 0.5);
+    if (framePixels > 0) state.counters["frame_ns_per_px"] = quantile(frames_, 0.5) * 1e6 / framePixels;
     state.counters["frame_p99_ms"] = quantile(frames_, 0.99);
     state.counters["blit_ms"] = quantile(blits_, 0.5);
   }
 
  private:
-  using Clock = std::chrono::steady_clock;
+  static double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  }
   static double quantile(std::vector<double> v, double q) {
     const auto at = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1));
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());

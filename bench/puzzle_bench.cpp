@@ -113,21 +113,25 @@ struct Puzzle {
 void BM_PuzzleFrame(benchmark::State& state) {
   static Puzzle puzzle;
   puzzle.finishing(state.range(0) != 0);
+  const double scale = static_cast<double>(state.range(1)) / 1000;
   bench::FrameTimes times;
   for (auto _ : state) {
     times.time([&] {
       puzzle.update();
-      puzzle.render();
+      puzzle.render(scale);
     });
   }
-  times.report(state);
+  times.report(state, puzzle.frame->width() * puzzle.frame->height());
   state.counters["carrying"] = puzzle.scene->heldSprite() != nullptr ? 1 : 0;
   state.counters["finishing"] = puzzle.finished && puzzle.finished->parent() ? 1 : 0;
 }
+// At design size, and at the window's scale above it (a 2560 x 1440 screen, a 4K one).
 BENCHMARK(BM_PuzzleFrame)
-    ->ArgName("finishing")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"finishing", "scale_permille"})
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Args({0, 1157})
+    ->Args({0, 1736})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);

@@ -180,6 +180,7 @@ void BitmapData::dispose() {
 }
 
 void BitmapData::markChanged() {
+  vectorSource_.reset();
   version_ = nextVersion();
   DisplayVersion::bump();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace rt {
@@ -75,6 +76,17 @@ class BitmapData {
   const std::uint32_t* pixels() const { return pixels_.data(); }
   void markChanged();
 
+  // Where the pixels came from when they are a vector document drawn at `scale` pixels per
+  // document unit and not changed since: the renderer draws such a picture afresh from the
+  // document where it is shown enlarged, so that it stays sharp. The pixels the game reads stay
+  // these. Any change of the pixels forgets it.
+  struct VectorSource {
+    std::string path;
+    double scale = 1;
+  };
+  const VectorSource* vectorSource() const { return vectorSource_.get(); }
+  void setVectorSource(VectorSource source) { vectorSource_ = std::make_shared<const VectorSource>(std::move(source)); }
+
   // A slot where the renderer keeps its own view of these pixels (an image surface wrapping
   // them). The picture owns it, so it never outlives the storage; dispose drops it.
   class Attachment {
@@ -95,6 +107,7 @@ class BitmapData {
   bool disposed_ = false;
   std::uint64_t version_;
   std::vector<std::uint32_t> pixels_;
+  std::shared_ptr<const VectorSource> vectorSource_;
   mutable std::unique_ptr<Attachment> attachment_;
 };
 

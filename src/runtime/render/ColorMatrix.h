@@ -31,7 +31,8 @@ class ColorMatrix {
 
   // A straight 0xAARRGGBB colour through the map.
   std::uint32_t apply(std::uint32_t argb) const;
-  // The picture's pixels through the map into `out` (same size, premultiplied both).
+  // The picture's pixels through the map into `out` (same size, premultiplied both; `out` may be
+  // `in` itself).
   void apply(const BitmapData& in, BitmapData& out) const;
 
   bool operator==(const ColorMatrix& o) const { return m_ == o.m_; }

@@ -65,6 +65,9 @@ std::shared_ptr<BitmapData> PictureDecoder::decode(const PictureSource& source) 
     if (pic && source.width > 0 && source.height > 0 &&
         (pic->width() != source.width || pic->height() != source.height)) {
       pic = resized(*pic, source.width, source.height);
+    } else if (pic) {
+      // Drawn evenly from the document: it can be drawn again at any scale.
+      pic->setVectorSource({source.path, scale});
     }
   } else {
     pic = PngCodec::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -81,6 +84,16 @@ std::shared_ptr<BitmapData> PictureDecoder::decode(const PictureSource& source) 
     return nullptr;
   }
   return std::shared_ptr<BitmapData>(std::move(pic));
+}
+
+std::unique_ptr<BitmapData> PictureDecoder::decodeEnlarged(const BitmapData::VectorSource& source, double scale) {
+  std::ifstream in(source.path, std::ios::binary);
+  if (!in) {
+    trace("[PictureDecoder] <ERROR> decodeEnlarged @ cannot read " + source.path);
+    return nullptr;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return SvgRasterizer::rasterize(bytes, source.scale * scale);
 }
 
 void PictureDecoder::install() { ArtLibrary::get().setPictureDecoder(&PictureDecoder::decode); }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/Trace.h"
@@ -96,6 +98,8 @@ Rectangle rectangleMask(const DisplayObject& mask) {
 struct Entry {
   std::weak_ptr<DisplayObject> owner;
   std::uint64_t lastFrame = 0;
+  // The upright, even scale it was shown at on its last draw (0: none such).
+  double lastScale = 0;
   // The vector drawing or text as a picture: what it was made from, and where its pixel (0, 0)
   // lies in local units times the raster scale.
   std::shared_ptr<BitmapData> raster;
@@ -109,11 +113,26 @@ struct Entry {
   ColorMatrix coloredBy;
 };
 
+// The scale to rasterise a drawing or a vector picture at: rasterScaleFor's step, except that an
+// upright, even scale the object was shown at on its last draw too (a steady scale: the window's,
+// a pop-up's that stands still) is taken exactly, so the picture is made once and then copied
+// rather than resampled every frame. Scales that move from frame to frame keep the steps.
+double steadyRasterScale(Entry* e, const Matrix& m) {
+  const double step = rasterScaleFor(m);
+  const bool even = !turns(m) && m.a > 0 && std::fabs(m.a - m.d) < 1e-9;
+  if (e == nullptr) return step;
+  const double last = e->lastScale;
+  e->lastScale = even ? m.a : 0;
+  if (step == 1 || step <= 0 || !even) return step;
+  return last == m.a ? m.a : step;
+}
+
 struct Walk {
   cairo_t* cr;
   Matrix spaceToDevice;  // the tree's stage space to device pixels, for masks anywhere
   const BitmapData* target;
   Rectangle view;  // device pixels that can be drawn: the target within the draw's clip
+  double renderScale = 1;  // device pixels per stage unit of a stage's frame; 1 for other draws
   bool forceSmooth = false;
   bool maskMode = false;  // drawing a mask: coverage only, colours ignored
 
@@ -134,8 +153,17 @@ Rectangle viewOf(const BitmapData& target, const Rectangle* clip) {
 
 }  // namespace
 
+// A vector picture drawn again at a larger scale.
+struct Enlarged {
+  std::shared_ptr<BitmapData> pic;
+  std::uint64_t lastFrame = 0;
+};
+
 struct Renderer::Impl {
   std::unordered_map<const DisplayObject*, Entry> cache;
+  // By the picture's version (never the same for two pictures, and moved by every change) and the
+  // scale.
+  std::map<std::pair<std::uint64_t, double>, Enlarged> enlarged;
   std::uint64_t frame = 0;
   std::uint64_t lastPrune = 0;
 
@@ -151,7 +179,20 @@ struct Renderer::Impl {
               const ColorMatrix& color);
   void picture(Walk& w, Entry* e, const BitmapData& pic, const Matrix& world, const ColorMatrix& color,
                bool smooth, bool snap);
+  const BitmapData* enlargedFor(const BitmapData& pic, double scale);
 };
+
+const BitmapData* Renderer::Impl::enlargedFor(const BitmapData& pic, double scale) {
+  Enlarged& en = enlarged[{pic.version(), scale}];
+  en.lastFrame = frame;
+  if (!en.pic) {
+    en.pic = PictureDecoder::decodeEnlarged(*pic.vectorSource(), scale);
+    // Undecodable now: the picture's own pixels serve, as they did before (an empty picture is kept
+    // so the file is not read again every frame).
+    if (!en.pic) en.pic = std::make_shared<BitmapData>(0, 0);
+  }
+  return en.pic->width() > 0 ? en.pic.get() : nullptr;
+}
 
 Entry* Renderer::Impl::entryFor(const DisplayObject& obj) {
   // Only objects that a shared_ptr owns are cached: their weak link tells a dead object from a
@@ -174,6 +215,7 @@ void Renderer::Impl::prune() {
     if (it->second.owner.expired() || frame - it->second.lastFrame > kCacheIdleFrames) it = cache.erase(it);
     else ++it;
   }
+  std::erase_if(enlarged, [this](const auto& kv) { return frame - kv.second.lastFrame > kCacheIdleFrames; });
 }
 
 void Renderer::Impl::node(Walk& w, const DisplayObject& obj, const Matrix& parentWorld,
@@ -286,11 +328,15 @@ void Renderer::Impl::masked(Walk& w, const DisplayObject& obj, const DisplayObje
 
 void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g, const TextField* t,
                             const Matrix& world, const ColorMatrix& color) {
-  double rs = rasterScaleFor(world);
-  if (rs <= 0) return;
+  if (rasterScaleFor(world) <= 0) return;
   Rectangle local = g ? g->bounds() : Rectangle{0, 0, t->boxWidth(), t->boxHeight()};
   if (local.isEmpty() || (t && t->text().empty()) || !w.shows(local, world)) return;
   std::uint64_t version = g ? g->version() : t->version();
+  // A turned drawing is painted from its paths at its transform: turning its raster costs more
+  // (cairo's bilinear path over every covered pixel) and softens its edges. Texts keep their raster.
+  const bool fromPaths = g != nullptr && turns(world);
+  Entry* e = fromPaths ? nullptr : entryFor(obj);
+  const double rs = steadyRasterScale(e, world);
 
   // Where the picture's pixels lie: whole pixels around the bounds, with a pixel to spare for
   // anti-aliasing.
@@ -299,10 +345,6 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
   double pw = std::ceil(local.right() * rs) + (g ? 1 : 0) - ox;
   double ph = std::ceil(local.bottom() * rs) + (g ? 1 : 0) - oy;
 
-  // A turned drawing is painted from its paths at its transform: turning its raster costs more
-  // (cairo's bilinear path over every covered pixel) and softens its edges. Texts keep their raster.
-  const bool fromPaths = g != nullptr && turns(world);
-  Entry* e = fromPaths ? nullptr : entryFor(obj);
   if (e == nullptr || pw * ph > static_cast<double>(kMaxCachedPixels)) {
     // Not kept (turned, too large, or no owner to key it by): painted from its paths each time.
     cairo_t* cr = w.cr;
@@ -352,9 +394,8 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
       paintPaths(c);
       cairo_destroy(c);
       PictureSurface::finishDrawing(scratch);
-      BitmapData colored(scratch.width(), scratch.height(), true, 0);
-      color.apply(scratch, colored);
-      picture(w, nullptr, colored, Matrix::translation(px, py), ColorMatrix(), false, false);
+      color.apply(scratch, scratch);  // in place: one scratch picture, of the visible part only
+      picture(w, nullptr, scratch, Matrix::translation(px, py), ColorMatrix(), false, false);
     }
     return;
   }
@@ -381,8 +422,20 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
   picture(w, e, *e->raster, toLocal.concat(world), color, true, true);
 }
 
-void Renderer::Impl::picture(Walk& w, Entry* e, const BitmapData& pic, const Matrix& world,
+void Renderer::Impl::picture(Walk& w, Entry* e, const BitmapData& shownPic, const Matrix& shownWorld,
                              const ColorMatrix& color, bool smooth, bool snap) {
+  // In a frame above design size a vector picture is drawn from its document at the frame's
+  // scale: sharp, and where it is shown at its own size a plain copy. (Its own transform then
+  // scales that picture as it would the picture itself: a zoom does not decode it again.)
+  const BitmapData* picPtr = &shownPic;
+  Matrix world = shownWorld;
+  if (shownPic.vectorSource() != nullptr && !w.maskMode && w.renderScale > 1.02) {
+    if (const BitmapData* big = enlargedFor(shownPic, w.renderScale)) {
+      picPtr = big;
+      world = Matrix{1 / w.renderScale, 0, 0, 1 / w.renderScale, 0, 0}.concat(shownWorld);
+    }
+  }
+  const BitmapData& pic = *picPtr;
   const BitmapData* src = &pic;
   double alpha = 1;
   if (!w.maskMode) {
@@ -480,7 +533,7 @@ void Renderer::renderStage(const Stage& stage, BitmapData& frame, double scale) 
 
   Rectangle vis = stage.visibleArea();
   Matrix base{scale, 0, 0, scale, -vis.x * scale, -vis.y * scale};
-  Walk w{cr, base, &frame, viewOf(frame, nullptr)};
+  Walk w{cr, base, &frame, viewOf(frame, nullptr), scale};
   ColorMatrix identity;
   for (const auto& child : stage.children()) {
     if (child) impl_->node(w, *child, base, identity);
@@ -502,7 +555,7 @@ void Renderer::draw(BitmapData& target, const DisplayObject& source, const Matri
     cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
     cairo_clip(cr);
   }
-  Walk w{cr, source.concatenatedMatrix().inverted().concat(matrix), &target, viewOf(target, clip), smoothing};
+  Walk w{cr, source.concatenatedMatrix().inverted().concat(matrix), &target, viewOf(target, clip), 1, smoothing};
   ColorMatrix color = colorTransform ? ColorMatrix::fromTransform(*colorTransform) : ColorMatrix();
   impl_->node(w, source, matrix, color, true);
   cairo_destroy(cr);
@@ -518,7 +571,7 @@ void Renderer::draw(BitmapData& target, const BitmapData& source, const Matrix& 
     cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
     cairo_clip(cr);
   }
-  Walk w{cr, Matrix{}, &target, viewOf(target, clip), smoothing};
+  Walk w{cr, Matrix{}, &target, viewOf(target, clip), 1, smoothing};
   ColorMatrix color = colorTransform ? ColorMatrix::fromTransform(*colorTransform) : ColorMatrix();
   // No cache entry: a picture drawn into a picture is a one-off.
   impl_->picture(w, nullptr, source, matrix, color, smoothing, false);

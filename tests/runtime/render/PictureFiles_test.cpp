@@ -1,13 +1,17 @@
-// Pictures in and out of files: PNG encoding keeps the pixels, broken files fail cleanly, and the
-// art library's SVG and PNG pictures decode at the size the library asks for.
+// Pictures in and out of files: PNG encoding keeps the pixels, broken files fail cleanly, the
+// art library's SVG and PNG pictures decode at the size the library asks for, and an SVG picture
+// shown enlarged is drawn from its document at that scale.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "runtime/core/Trace.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/Stage.h"
 #include "runtime/render/PictureDecoder.h"
 #include "runtime/render/PngCodec.h"
+#include "runtime/render/Renderer.h"
 #include "runtime/render/SvgRasterizer.h"
 
 using namespace rt;
@@ -118,4 +122,66 @@ TEST(PictureDecoder, LibraryPicturesAtTheirSizes) {
   EXPECT_EQ(PictureDecoder::decode(garbage), nullptr);
   EXPECT_TRUE(trace.contains("gone.svg"));
   EXPECT_TRUE(trace.contains("junk.png"));
+}
+
+// In a frame above design size (a window taller than 1120 pixels) an SVG picture is drawn from its
+// document at the frame's scale: the same pixels as the document drawn at that scale, so no softer
+// than at 1x. The picture the game holds keeps its 1x size and pixels; once the game changes them,
+// they are what is shown. Other draws (captures at a scale) keep the picture's own pixels.
+TEST(PictureDecoder, SvgPicturesAreDrawnAtTheFramesScale) {
+  TempDir dir;
+  const std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
+      R"(<circle cx="20" cy="10" r="9" fill="#FF7A6B"/></svg>)";
+  PictureSource src;
+  src.name = "disc";
+  src.path = dir.file("disc.svg", svg);
+  Renderer::get();
+  Stage& stage = Stage::get();
+  struct Case {
+    double scale;
+    const char* why;
+  } cases[] = {
+      {1.157, "a 2560 x 1440 screen"},
+      {1.736, "a 4K screen"},
+      {2.0, "a scale of two"},
+  };
+  for (const auto& c : cases) {
+    auto pic = PictureDecoder::decode(src);
+    ASSERT_TRUE(pic);
+    const auto before = pic->clone();
+    stage.removeChildren();
+    stage.addChild(std::make_shared<Bitmap>(pic, true));
+    BitmapData frame(Renderer::frameWidth(stage, c.scale), Renderer::frameHeight(stage, c.scale), false, 0);
+    Renderer::get().renderStage(stage, frame, c.scale);
+    // The document drawn at that scale, shown at a scale of one.
+    std::shared_ptr<BitmapData> sharp = SvgRasterizer::rasterize(svg, c.scale);
+    ASSERT_TRUE(sharp);
+    stage.removeChildren();
+    stage.addChild(std::make_shared<Bitmap>(sharp, true));
+    BitmapData expected(Renderer::frameWidth(stage), Renderer::frameHeight(stage), false, 0);
+    Renderer::get().renderStage(stage, expected);
+    stage.removeChildren();
+    stage.addChild(std::make_shared<Bitmap>(pic, true));
+    int differ = 0;
+    for (int y = 0; y < sharp->height(); ++y)
+      for (int x = 0; x < sharp->width(); ++x) differ += frame.getPixel32(x, y) != expected.getPixel32(x, y);
+    EXPECT_EQ(differ, 0) << c.why;
+    EXPECT_EQ(pic->width(), 40) << c.why;
+    EXPECT_EQ(pic->height(), 20) << c.why;
+    EXPECT_EQ(pic->getPixel32(20, 10), before->getPixel32(20, 10)) << c.why;
+    EXPECT_EQ(pic->getPixel32(11, 10), before->getPixel32(11, 10)) << c.why;
+
+    BitmapData capture(sharp->width(), sharp->height(), true, 0);
+    Renderer::get().draw(capture, *pic, Matrix{c.scale, 0, 0, c.scale, 0, 0});
+    EXPECT_NE(capture.getPixel32(static_cast<int>(11 * c.scale), static_cast<int>(10 * c.scale)),
+              sharp->getPixel32(static_cast<int>(11 * c.scale), static_cast<int>(10 * c.scale)))
+        << c.why << ": a capture is the picture's own pixels scaled";
+
+    pic->fillRect({0, 0, 4, 4}, 0xFF3A3A4A);
+    Renderer::get().renderStage(stage, frame, c.scale);
+    EXPECT_EQ(frame.getPixel32(static_cast<int>(2 * c.scale), static_cast<int>(2 * c.scale)), 0xFF3A3A4Au)
+        << c.why << ": the changed pixels show";
+  }
+  stage.removeChildren();
 }

@@ -577,3 +577,47 @@ TEST(RendererRules, WhatLiesOutsideTheDrawnAreaIsLeftAlone) {
     EXPECT_EQ(out.getPixel(95, 45), c.clipped ? kWhite : kPalm) << c.why;
   }
 }
+
+// A drawing or a text shown at a steady scale that is not one of the raster steps (the window's
+// 1.157 on a 2560 x 1440 screen) is drawn at that exact scale from the second frame on: the same
+// as the drawing made that much larger, not a step's picture resampled.
+TEST(RendererRules, SteadyScalesAreDrawnExactly) {
+  Renderer::get();  // installs the text measurer
+  auto text = [](double size) {
+    auto t = std::make_shared<TextField>();
+    TextFormat f;
+    f.size = size;
+    f.color = kInk;
+    t->setFormat(f);
+    t->setText("1行目");
+    t->setWidth(60 * size / 22);
+    t->setHeight(30 * size / 22);
+    return t;
+  };
+  constexpr double kScale = 1.157;
+  struct Case {
+    std::shared_ptr<DisplayObject> scaled, large;
+    const char* why;
+  } cases[] = {
+      {circle(20, 10, 9, kCoral), circle(20 * kScale, 10 * kScale, 9 * kScale, kCoral), "a drawing"},
+      {text(22), text(22 * kScale), "a text"},
+  };
+  for (const auto& c : cases) {
+    auto scaledRoot = std::make_shared<Sprite>();
+    scaledRoot->addChild(c.scaled);
+    auto largeRoot = std::make_shared<Sprite>();
+    largeRoot->addChild(c.large);
+    BitmapData scaled(80, 48, false, 0xFFFFFFFF), large(80, 48, false, 0xFFFFFFFF);
+    for (int frame = 0; frame < 2; ++frame) {
+      scaled.fillRect(scaled.rect(), 0xFFFFFFFF);
+      Renderer::get().draw(scaled, *scaledRoot, Matrix{kScale, 0, 0, kScale, 0, 0});
+    }
+    Renderer::get().draw(large, *largeRoot);
+    int worst = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 80; ++x)
+        for (int shift : {0, 8, 16})
+          worst = std::max(worst, std::abs(channel(scaled.getPixel32(x, y), shift) - channel(large.getPixel32(x, y), shift)));
+    EXPECT_LE(worst, 2) << c.why;  // a step's picture resampled is off by 30 levels and more
+  }
+}
