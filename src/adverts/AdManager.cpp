@@ -4,12 +4,15 @@
 
 #include "adverts/AppLovinMax.h"
 #include "adverts/Appjisha.h"
+#include "adverts/InterAdMC.h"
 #include "adverts/VideoAdResult.h"
 #include "adverts/Zengamen.h"
 #include "framework/Main.h"
 #include "framework/MainShori.h"
+#include "framework/MyUtil.h"
 #include "framework/quillkit/Device.h"
 #include "runtime/core/Runtime.h"
+#include "services/ApiHelper.h"
 #include "services/MyAnalytics.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Stage.h"
@@ -18,7 +21,7 @@ AdManager::AdManager(bool enableDebugLog, IFLogger* logger) : SystemBaseClass("A
   lastInterSec = lastVideoInterSec = nowSec();
   lastRewardVideoMs = rt::getTimer();
   maxAd = std::make_unique<AppLovinMax>(this, false, logger);
-  if (!Device::isIos()) logInfo("iOS ではないので審査モード OFF にします。");
+  sinsaCheckStart();
 }
 
 AdManager::~AdManager() {
@@ -26,6 +29,47 @@ AdManager::~AdManager() {
                                   static_cast<rt::DisplayObject*>(jishaWall.get())}) {
     if (clip && clip->parent()) clip->parent()->removeChild(clip);
   }
+  // The overlay lives on Main, which may outlast us: it must not call back into a dead coordinator.
+  if (interAdMC) {
+    interAdMC->setHouchi(false);
+    if (auto* p = interAdMC->parent()) p->removeChild(interAdMC.get());
+  }
+  if (sinsaApi) sinsaApi->dispose();
+}
+
+void AdManager::sinsaCheckStart() {
+  if (!Device::isIos()) {
+    logInfo("iOS ではないので審査モード OFF にします。");
+    return;
+  }
+  const Main* app = Main::getInstance();
+  const std::string url = MyUtil::apiUrl("/api_v1/get_shinsei.php?app_id=" + std::to_string(app ? app->appID : 0));
+  if (url.empty()) {
+    logWarning("API サーバーが設定されていないため審査モードを確認しません。");
+    return;
+  }
+  sinsaApi = std::make_unique<ApiHelper>("SinsaCheckApi", true);
+  sinsaApi->setUrl(url, true, 30, 30);
+  sinsaApi->successHandler = [this](const std::string& response) { sinsaAnswer(response); };
+  sinsaApi->sendRequest();
+}
+
+void AdManager::sinsaAnswer(const std::string& response) {
+  static constexpr std::string_view kKey = "sinsei_v_no=";
+  const std::size_t at = response.find(kKey);
+  if (at == std::string::npos) {
+    logWarning("受信データが不正です。");
+    _isSinsaMode = true;
+  } else {
+    std::string rest = response;
+    rest.erase(at, kKey.size());
+    _isSinsaMode = rest == MainShori::vNo;
+  }
+  logInfo(std::string("審査モードは ") + (_isSinsaMode ? "ON" : "OFF") + " です。");
+  if ((isSinsaMode() || isNoAdMode()) && interAdMC) interAdMC->setHouchi(false);
+  // One answer decides for the run.
+  sinsaApi->dispose();
+  sinsaApi.reset();
 }
 
 std::int64_t AdManager::nowSec() { return rt::getTimer() / 1000; }
@@ -54,17 +98,19 @@ void AdManager::useJishaWall(std::shared_ptr<rt::BitmapData> backdrop, std::shar
 }
 
 void AdManager::useInterAdMC(InterAdHook startHook, InterAdHook endHook) {
-  interAdMCOn = true;
+  if (!interAdMC) interAdMC = InterAdMC::create(this);
   interAdStartHook = std::move(startHook);
   interAdEndHook = std::move(endHook);
 }
 
 void AdManager::setHouchiOn(bool on, int seconds) {
-  houchiOn = on && !isSinsaMode() && !isNoAdMode();
-  if (seconds != -1) houchiSec = seconds;
+  if (interAdMC) interAdMC->setHouchi(on, seconds);
 }
 
-void AdManager::setChudanFukkiOn(bool on) { chudanFukkiOn = on; }
+void AdManager::setChudanFukkiOn(bool on) {
+  chudanFukkiOn = on;
+  if (interAdMC) interAdMC->setChudanFukki(on);
+}
 
 int AdManager::getLastInterSec() const { return static_cast<int>(nowSec() - lastInterSec); }
 
@@ -73,8 +119,10 @@ int AdManager::getLastRewardVideoSec() const { return static_cast<int>((rt::getT
 void AdManager::addSceneChangeCnt() { ++sceneChangeCnt; }
 
 void AdManager::resetInterAdCondition() {
+  logInfo("インステ条件をリセットしました。");
   sceneChangeCnt = 0;
   lastInterSec = nowSec();
+  if (interAdMC) interAdMC->resetHouchiTime();
 }
 
 void AdManager::reset() {
@@ -87,7 +135,7 @@ void AdManager::onActivate() {
   maxAd->onActivate();
 }
 
-bool AdManager::isSinsaMode() const { return false; }
+bool AdManager::isSinsaMode() const { return _isSinsaMode; }
 
 bool AdManager::isNoAdMode() const { return getFromDB("noad", 0).toInt() == 1; }
 
@@ -97,13 +145,23 @@ bool AdManager::isReadyRectan() const { return maxAd->isReadyMRec() && !isSinsaM
 
 bool AdManager::isReadyInterAdRectan() const { return isReadyRectan(); }
 
-bool AdManager::_is_disp_interAdMC() const { return false; }
+bool AdManager::_is_disp_interAdMC() const { return interAdMC && interAdMC->isShown(); }
 
 bool AdManager::_is_disp_jishaZengamen() const { return jishaZengamen && jishaZengamen->isStart(); }
 
-bool AdManager::_start_interAdMC(const std::string& kubun) { return false; }
+bool AdManager::_start_interAdMC(const std::string& kubun) {
+  if (!interAdMC || isSinsaMode() || isNoAdMode()) return false;
+  interAdMC->show(kubun);
+  return true;
+}
 
-void AdManager::interAdKeepTop() {}
+void AdManager::_stop_interAdMC() {
+  if (interAdMC && interAdMC->isShown()) interAdMC->close();
+}
+
+void AdManager::interAdKeepTop() {
+  if (interAdMC) interAdMC->keepTop();
+}
 
 void AdManager::playInterstitial(const std::string& name, VideoResultCallback callback, const std::string& kubun) {
   logInfo("インステ再生開始。Event:" + name);
@@ -114,7 +172,7 @@ void AdManager::playInterstitial(const std::string& name, VideoResultCallback ca
     if (auto cb = std::exchange(videoFinishedCallback, nullptr)) cb(std::string(VideoAdResult::FAILED));
     return;
   }
-  runStartHook(true, kubun);
+  callInterAdStartCallback(true, kubun);
   maxAd->playInterstitial();
 }
 
@@ -129,7 +187,7 @@ void AdManager::tapVideoAdCallback() { logInfo("-------------------- VIDEO AD TA
 
 bool AdManager::isPlayingInterstitial() const { return maxAd->isPlayingVideoAd(); }
 
-void AdManager::runStartHook(bool isVideoAd, const std::string& kubun) {
+void AdManager::callInterAdStartCallback(bool isVideoAd, const std::string& kubun) {
   lastStartWasVideo = isVideoAd;
   lastStartKubun = kubun;
   if (interAdStartHook) interAdStartHook(isVideoAd, kubun);
@@ -293,9 +351,6 @@ void AdManager::_start_jishaWall() {
   hideAllAds();
   if (jishaWall) jishaWall->_start();
 }
-
-// The overlay is not made yet: there is nothing to stop.
-void AdManager::_stop_interAdMC() {}
 
 void AdManager::_stop_jishaZengamen() {
   if (!jishaZengamen) return;

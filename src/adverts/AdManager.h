@@ -28,9 +28,11 @@ class BitmapData;
 class DisplayObject;
 }  // namespace rt
 
+class ApiHelper;
 class AppLovinMax;
 class Appjisha;
 class Zengamen;
+class InterAdMC;
 
 class AdManager : public SystemBaseClass {
  public:
@@ -101,13 +103,16 @@ class AdManager : public SystemBaseClass {
   void useJishaZengamen(double backdropAlpha = 0.6);
   void useJishaWall(std::shared_ptr<rt::BitmapData> backdrop, std::shared_ptr<rt::BitmapData> closeButton,
                     std::shared_ptr<rt::BitmapData> title);
-  // The static interstitial overlay and the hooks run when an interstitial starts and ends.
+  // Makes the static interstitial overlay (on Main, hidden) and keeps the hooks run when an
+  // interstitial starts and ends.
   void useInterAdMC(InterAdHook startHook = {}, InterAdHook endHook = {});
-  // houchi: idle. The idle trigger of the static interstitial; -1 keeps the idle time.
+  // houchi: idle. The overlay's idle trigger; -1 keeps the idle time.
   void setHouchiOn(bool on, int seconds = -1);
-  // chudan fukki: return from the background. The resume trigger.
+  // chudan fukki: return from the background. The resume trigger, kept with the overlay.
   void setChudanFukkiOn(bool on);
   bool getChudanFukkiOn() const { return chudanFukkiOn; }
+  // The overlay, once made.
+  InterAdMC* interAd() const { return interAdMC.get(); }
 
   // Scene changes and whole seconds since the last interstitial reset; seconds since the last
   // rewarded video that finished (or construction).
@@ -119,7 +124,7 @@ class AdManager : public SystemBaseClass {
   void reset();
   void onActivate() override;
 
-  // sinsa: store review. Off the phone store this is always off.
+  // sinsa: store review. Only iOS asks; off until the answer comes.
   virtual bool isSinsaMode() const;
   // The save key "noad" is 1.
   virtual bool isNoAdMode() const;
@@ -136,8 +141,12 @@ class AdManager : public SystemBaseClass {
   virtual void playInterstitial(const std::string& eventName, VideoResultCallback callback,
                                 const std::string& kubun = "Any");
   virtual bool isPlayingInterstitial() const;
-  // Runs Main's end hook with the flag and kind of the last start, then forgets the kind.
+  // Remembers what started and runs Main's start hook; the end hook gets the flag and kind of the
+  // last start, then the kind is forgotten.
+  void callInterAdStartCallback(bool isVideoAd, const std::string& kubun);
   void callInterAdEndCallback();
+  // After every close of the overlay; nothing more to do.
+  void interAdClosedCallback() {}
   virtual void hideAllAds();
   // With the overlay's rectangle requested only that one shows again; otherwise the banner and the
   // in-page rectangle that are requested.
@@ -147,6 +156,8 @@ class AdManager : public SystemBaseClass {
   void showInterAdRectan(const rt::DisplayObject* target = nullptr);
   void closeInterAdRectan();
   virtual void closeAllAdsAndJisha();
+  // The overlay's close when it is shown.
+  void _stop_interAdMC();
   // The advertising identifier from the opt-in chain; only a change is passed on.
   void setIDFA(const std::string& idfa);
   // The mediation controller.
@@ -156,8 +167,6 @@ class AdManager : public SystemBaseClass {
   int zengamenCnt = 0;
 
  protected:
-  // Runs the start hook and remembers what started, for callInterAdEndCallback.
-  void runStartHook(bool isVideoAd, const std::string& kubun);
   // Starts the ready rewarded video; false when it could not.
   virtual bool startRewardedAd();
 
@@ -171,8 +180,10 @@ class AdManager : public SystemBaseClass {
   void bannerHide();
   void rectanShowAt(rt::Point center, double width);
   void rectanHide();
-  void _stop_interAdMC();
   void willPlayVideo();
+  // Store-review mode: asked of the API host on iOS; elsewhere off with a line.
+  void sinsaCheckStart();
+  void sinsaAnswer(const std::string& response);
   // The app resumes, the event of a watched video is queued ("IS-" or "RV-" and the event name,
   // when `counts`), then the pending callback runs once.
   void endVideo(const std::string& result, std::string_view eventPrefix, bool counts);
@@ -184,11 +195,12 @@ class AdManager : public SystemBaseClass {
   std::shared_ptr<rt::BitmapData> wallBackdrop, wallClose, wallTitle;
   std::shared_ptr<Zengamen> jishaZengamen;
   std::shared_ptr<Appjisha> jishaWall;
-  bool interAdMCOn = false;
   InterAdHook interAdStartHook, interAdEndHook;
-  bool houchiOn = false;
-  int houchiSec = 60;
+  std::shared_ptr<InterAdMC> interAdMC;
   bool chudanFukkiOn = false;
+  // sinsa: store review. Decided once by the review-mode answer (iOS only).
+  bool _isSinsaMode = false;
+  std::unique_ptr<ApiHelper> sinsaApi;
   int sceneChangeCnt = 0;
   std::int64_t lastInterSec = 0;
   std::int64_t lastVideoInterSec = 0;

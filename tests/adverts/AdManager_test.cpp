@@ -46,14 +46,13 @@ TEST(AdManager, CountsChangesAndWholeSecondsSinceTheLastReset) {
 
 TEST(AdManager, WithNoAdvertSourceNothingIsReadyAndEveryPlayFails) {
   AdRig rig;
-  rig.ads->useInterAdMC();
   EXPECT_FALSE(rig.ads->isSinsaMode());
   EXPECT_FALSE(rig.ads->isReadyInterstitial());
   EXPECT_FALSE(rig.ads->isReadyInterAdRectan());
   EXPECT_FALSE(rig.ads->isPlayingInterstitial());
   EXPECT_FALSE(rig.ads->_is_disp_interAdMC());
   EXPECT_FALSE(rig.ads->_is_disp_jishaZengamen());
-  EXPECT_FALSE(rig.ads->_start_interAdMC("Chudan"));
+  EXPECT_FALSE(rig.ads->_start_interAdMC("Chudan")) << "no overlay made";
   std::string result;
   rig.ads->playInterstitial("SceneChange", [&](const std::string& r) { result = r; }, "SceneChange");
   EXPECT_EQ(result, "failed") << "before the call returns";

@@ -4,6 +4,8 @@
 // the loading cover.
 #include <gtest/gtest.h>
 
+#include "AdvertRun.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,55 +33,19 @@
 #include "screens/SelectScene.h"
 #include "screens/TitleScene.h"
 #include "screens/ViewScene.h"
+#include "puzzle/DogaPop.h"
 #include "puzzle/GameScene.h"
+#include "puzzle/HintMC.h"
+#include "support/PopupReference.h"
+#include "support/PuzzleDriver.h"
+#include "runtime/render/FrameShot.h"
 
 namespace {
 
 using rt::testkit::ScriptedAnswer;
 
-const std::string kIds = "max_re_and=RV1&max_in_and=IS1&max_ban_and=BN1&max_rec_and=MR1";
-
-// One run of the game, its API host on the loopback server.
-struct AdvertRun : spine::AppFolder {
-  explicit AdvertRun(std::string ids = kIds, rt::Point screen = {640, 1120}) {
-    harness.stage().setScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
-    server.script("/api_v1/get_max.php", ScriptedAnswer{.body = std::move(ids)});
-    rt::LaunchOptions options;
-    options.apiHost = "127.0.0.1:" + std::to_string(server.port());
-    rt::LaunchOptions::setCurrent(options);
-    app = harness.start<Main>();
-    rt::testkit::settleUntil([&] { return ads().mediation()->completedApi(); }, 10000);
-  }
-
-  AdManager& ads() { return *app->adManager; }
-  AppLovinMax& controller() { return *ads().mediation(); }
-  MaxStub* stub() { return controller().bridge() ? controller().bridge()->stub() : nullptr; }
-  SceneController& scenes() { return *app->sceneController; }
-  const SceneClass* live() { return scenes().getStartClass(); }
-  void runTo(const SceneClass* c) {
-    if (live() != c) scenes().toScene(c);
-    ASSERT_TRUE(harness.stepUntil([&] { return live() == c && !scenes().isChanging(); }, 400));
-    harness.step(2);
-  }
-  // Title, then the stage select; the desktop's identifier arrives 1000 ms after that change.
-  void toSelect() {
-    runTo(SceneClass::of<TitleScene>());
-    runTo(SceneClass::of<SelectScene>());
-    harness.advanceMs(1500);
-    harness.step();
-  }
-  // Stages 1_1 .. 1_n cleared (3) in the save map.
-  void clearStages(int n) {
-    const rt::Value clear = app->so->data->get("clear_data");
-    for (int s = 1; s <= n; ++s) clear[1].set(static_cast<std::size_t>(s), 3);
-  }
-  bool delivered(const std::string& event) { return harness.traced("イベント送信完了 @ Event: " + event); }
-
-  rt::testkit::TestHttpsServer server;
-  rt::testkit::TrustTestServer trust{server};
-  rt::Harness harness{24};
-  std::shared_ptr<Main> app;
-};
+using adrun::AdvertRun;
+using adrun::kIds;
 
 TEST(AdvertsGameRun, TheSdkStartsOnceTheOptInChainHasTheIdentifier) {
   AdvertRun run;
@@ -154,7 +120,7 @@ TEST(AdvertsGameRun, TheSceneChangeVideoPlaysUnderTheCoverAndTheNewSceneWaitsFor
   AdvertRun run;
   run.clearStages(3);
   run.toSelect();
-  run.harness.advanceMs(120 * 1000);
+  run.busyFor(120 * 1000);
   run.scenes().toScene(SceneClass::of<ViewScene>());
   ASSERT_TRUE(run.harness.stepUntil([&] { return run.ads().isPlayingInterstitial(); }, 200));
   EXPECT_EQ(run.app->chudanFlg, 1);
@@ -192,7 +158,7 @@ TEST(AdvertsGameRun, NoSceneChangeVideoWithoutTheConditions) {
     run.clearStages(c.cleared);
     if (c.noAds) run.app->so->data->set("noad", 1);
     run.toSelect();
-    run.harness.advanceMs(c.waitSec * 1000 - run.ads().getLastInterSec() * 1000);
+    run.busyFor(c.waitSec * 1000 - run.ads().getLastInterSec() * 1000);
     if (c.toPuzzle) {
       run.app->NEXT_WORLD = 1;
       run.app->NEXT_STAGE = 1;
@@ -237,6 +203,60 @@ TEST(AdvertsGameRun, TheRectangleLiesOnItsTargetInAnyWindow) {
     run.ads().closeRectan();
     EXPECT_EQ(view->parent(), nullptr);
   }
+}
+
+// The puzzle's hint through its offer: the video plays with the game standing still, and once
+// watched the hint is given a second after the close.
+TEST(AdvertsGameRun, TheHintOfferPlaysTheRewardedVideoAndGivesTheHint) {
+  AdvertRun run;
+  run.toSelect();
+  PuzzleDriver drive(run.harness, *run.app);
+  GameScene& scene = drive.open(1, 4);
+  const auto tap = [&](rt::Point p) {
+    run.harness.tap(p);
+    run.harness.advanceMs(2);
+  };
+  tap({578, 60});
+  ASSERT_NE(scene.dogaPop(), nullptr);
+  ASSERT_TRUE(run.harness.stepUntil([&] { return scene.dogaPop()->currentFrame() == DogaPop::kRestFrame; }, 120));
+  tap({180, 790});
+  run.harness.step();
+  ASSERT_TRUE(run.ads().isPlayingInterstitial()) << "the rewarded video plays";
+  EXPECT_EQ(run.app->chudanFlg, 1);
+  EXPECT_EQ(run.harness.stage().frameRate(), 0);
+  EXPECT_EQ(run.stub()->videoView()->adUnitIdText(), "AdUnitId: RV1");
+  run.harness.press({185, 635});
+  run.harness.release({185, 635});
+  run.harness.step();
+  run.harness.advanceMs(999);
+  EXPECT_EQ(run.app->chudanFlg, 1) << "at 999 ms the game still stands";
+  EXPECT_EQ(scene.hintMC(), nullptr);
+  run.harness.advanceMs(1);
+  EXPECT_EQ(run.app->chudanFlg, 0);
+  run.harness.step(3);
+  EXPECT_NE(scene.hintMC(), nullptr) << "the hint is given";
+  EXPECT_TRUE(run.delivered("RV-Hint"));
+}
+
+// The banner covers the bottom 100 units of the design area on the scenes that ask for it; the
+// pictures are kept as references, to be looked at for controls beneath it.
+TEST(AdvertsGameRun, TheBannerLiesAlongTheBottomOfThePuzzleAndTheGallery) {
+  AdvertRun run;
+  run.toSelect();
+  PuzzleDriver drive(run.harness, *run.app);
+  drive.open(1, 4);
+  MaxStubBannerAdView* banner = run.stub()->bannerView();
+  ASSERT_NE(banner->parent(), nullptr) << "the puzzle asks for the banner";
+  const rt::Rectangle box = banner->getBounds(&run.harness.stage());
+  EXPECT_NEAR(box.y, 1020, 1);
+  EXPECT_NEAR(box.bottom(), 1120, 1);
+  EXPECT_NEAR(box.x, 0, 1);
+  EXPECT_NEAR(box.right(), 640, 1);
+  EXPECT_TRUE(popuptest::matchesReference(*rt::FrameShot::capture(run.harness.stage()), "banner_puzzle"));
+  run.runTo(SceneClass::of<ViewScene>());
+  run.harness.step(144);  // the cover has lifted, the gallery's arrival has played
+  ASSERT_NE(banner->parent(), nullptr) << "the gallery asks for it again";
+  EXPECT_TRUE(popuptest::matchesReference(*rt::FrameShot::capture(run.harness.stage()), "banner_gallery"));
 }
 
 }  // namespace

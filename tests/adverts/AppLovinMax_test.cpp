@@ -13,6 +13,7 @@
 
 #include "adverts/AdManager.h"
 #include "adverts/AppLovinMax.h"
+#include "adverts/InterAdMC.h"
 #include "adverts/MaxExtension.h"
 #include "adverts/MaxStub.h"
 #include "adverts/MaxStubBannerAdView.h"
@@ -104,6 +105,8 @@ struct Rig {
     app.so = std::make_shared<MemoryStore>();
     app.domain = "127.0.0.1:" + std::to_string(server.port());
     server.script(kPath, std::move(answer));
+    // Under the iOS profile the review-mode request goes too: no version of ours is under review.
+    server.script("/api_v1/get_shinsei.php", ScriptedAnswer{.body = "sinsei_v_no=none"});
     ads = std::make_unique<AdManager>();
     answered(1);
   }
@@ -576,6 +579,134 @@ TEST(AppLovinMax, OnTheDesktopTheSimulatorsButtonsEndTheVideo) {
     EXPECT_EQ(rig.results, std::vector<std::string>{c.result}) << c.intent;
     EXPECT_FALSE(rig.ads->isPlayingInterstitial()) << c.intent;
   }
+}
+
+// --- store-review mode (iOS) ---
+
+const std::string kReview = "/api_v1/get_shinsei.php";
+
+TEST(StoreReview, OnIosTheAnswerDecidesTheModeOnce) {
+  struct Case {
+    const char* intent;
+    ScriptedAnswer answer;
+    bool on;
+  };
+  const Case cases[] = {
+      {"this version is under review", {.body = "sinsei_v_no=1.0.0"}, true},
+      {"the same with a line break", {.body = "sinsei_v_no=1.0.0\n"}, false},
+      {"another version", {.body = "sinsei_v_no=1.0.1"}, false},
+      {"no key", {.body = "ok"}, true},
+      {"an empty text", {.body = ""}, true},
+      {"a 500 page", ScriptedAnswer::html(500), true},
+  };
+  for (const Case& c : cases) {
+    rt::testkit::TestHttpsServer server;
+    rt::testkit::TrustTestServer trust{server};
+    rt::DeviceInfo::setProfile(Profile::Ios);
+    Device::forget();
+    rt::Harness harness;
+    Main app;
+    app.so = std::make_shared<MemoryStore>();
+    app.domain = "127.0.0.1:" + std::to_string(server.port());
+    MainShori::vNo = "1.0.0";
+    server.script(kReview, c.answer);
+    AdManager ads;
+    ads.useInterAdMC();
+    ads.setHouchiOn(true);
+    EXPECT_FALSE(ads.isSinsaMode()) << c.intent << ": off until the answer";
+    ASSERT_TRUE(rt::testkit::settleUntil([&] { return harness.traced("審査モードは "); })) << c.intent;
+    EXPECT_EQ(ads.isSinsaMode(), c.on) << c.intent;
+    EXPECT_EQ(ads.sinsaCheck(), !c.on) << c.intent;
+    EXPECT_EQ(ads.interAd()->isEnabledHouchi(), !c.on) << c.intent << ": the idle trigger goes off with the mode";
+    harness.advanceMs(61000);
+    rt::testkit::settleFor(50);
+    EXPECT_EQ(server.requestCount(kReview), 1u) << c.intent << ": one answer decides the run";
+    rt::DeviceInfo::reset();
+    Device::forget();
+  }
+}
+
+TEST(StoreReview, WithoutAnAnswerItIsAskedEveryThirtySecondsAndStaysOff) {
+  ScriptedAnswer dropped;
+  dropped.closeWithoutAnswer = true;
+  rt::testkit::TestHttpsServer server;
+  rt::testkit::TrustTestServer trust{server};
+  rt::DeviceInfo::setProfile(Profile::Ios);
+  Device::forget();
+  rt::Harness harness;
+  Main app;
+  app.so = std::make_shared<MemoryStore>();
+  app.domain = "127.0.0.1:" + std::to_string(server.port());
+  server.script(kReview, dropped);
+  AdManager ads;
+  ASSERT_TRUE(rt::testkit::settleUntil([&] { return server.requestCount(kReview) == 1; }));
+  rt::testkit::settleFor(100);
+  harness.advanceMs(29900);
+  rt::testkit::settleFor(50);
+  EXPECT_EQ(server.requestCount(kReview), 1u);
+  harness.advanceMs(200);
+  ASSERT_TRUE(rt::testkit::settleUntil([&] { return server.requestCount(kReview) == 2; }));
+  EXPECT_FALSE(ads.isSinsaMode());
+  server.script(kReview, {.body = "sinsei_v_no=x", .hold = true});
+  harness.advanceMs(30100);
+  ASSERT_TRUE(rt::testkit::settleUntil([&] { return server.requestCount(kReview) == 3; }));
+  harness.advanceMs(30000 + 30100);  // held past its time-out, then asked again
+  ASSERT_TRUE(rt::testkit::settleUntil([&] { return server.requestCount(kReview) == 4; }));
+  EXPECT_FALSE(ads.isSinsaMode());
+  server.release(kReview);
+  rt::DeviceInfo::reset();
+  Device::forget();
+}
+
+TEST(StoreReview, ElsewhereItIsOffAndNothingIsAsked) {
+  for (Profile p : {Profile::Android, Profile::Desktop}) {
+    Rig rig(kAllIds, p);
+    EXPECT_FALSE(rig.ads->isSinsaMode());
+    EXPECT_TRUE(rig.harness.traced("iOS ではないので審査モード OFF にします。"));
+    rt::testkit::settleFor(100);
+    EXPECT_EQ(rig.server.requestCount(kReview), 0u);
+  }
+}
+
+TEST(StoreReview, ABannerShownBeforeTheAnswerStaysAndLaterRequestsAreRefused) {
+  rt::testkit::TestHttpsServer server;
+  rt::testkit::TrustTestServer trust{server};
+  rt::DeviceInfo::setProfile(Profile::Ios);
+  Device::forget();
+  NativeMax::calls.clear();
+  rt::ExtensionRegistry::add(std::string(MaxExtension::EXTENSION_ID),
+                             [](std::string_view) { return std::make_unique<NativeMax>(); },
+                             "<extension>\n  <id>jp.quillmoss.Max</id>\n  <versionNumber>6.1.0</versionNumber>\n</extension>");
+  rt::Harness harness;
+  Main app;
+  app.so = std::make_shared<MemoryStore>();
+  app.domain = "127.0.0.1:" + std::to_string(server.port());
+  MainShori::vNo = "1.0.0";
+  server.script("/api_v1/get_max.php", {.body = "max_ban_ios=BN1&max_rec_ios=MR1&max_re_ios=RV1"});
+  server.script(kReview, {.body = "sinsei_v_no=1.0.0", .delayMs = 1500});
+  AdManager ads;
+  ads.useInterAdMC();
+  ASSERT_TRUE(rt::testkit::settleUntil([&] { return ads.mediation()->completedApi(); }));
+  ads.setIDFA("IDFA-1");
+  harness.advanceMs(2);
+  ads.showFooter();
+  EXPECT_EQ(NativeMax::calls.back(), "QMWMaxShowBanner BN1");
+  ASSERT_TRUE(rt::testkit::settleUntil([&] { return ads.isSinsaMode(); }));
+  NativeMax::calls.clear();
+  EXPECT_TRUE(ads.isShownFooter()) << "the banner shown before stays";
+  ads.showFooter();
+  ads.showRectan();
+  EXPECT_TRUE(NativeMax::calls.empty()) << "later requests are refused";
+  EXPECT_FALSE(ads._start_interAdMC("SceneChange"));
+  EXPECT_FALSE(ads.isReadyInterAdRectan());
+  EXPECT_TRUE(ads.isReadyRewardedAd()) << "the rewarded video still plays";
+  NativeMax::calls.clear();
+  ads.closeAllAdsAndJisha();
+  EXPECT_EQ(NativeMax::calls.front(), "QMWMaxHideBanner BN1") << "until the scene is left";
+  rt::ExtensionRegistry::remove(MaxExtension::EXTENSION_ID);
+  rt::DeviceInfo::reset();
+  Device::forget();
+  MainShori::chudanSystemFlg = false;
 }
 
 }  // namespace
