@@ -55,6 +55,16 @@ class AppFolder {
     if (bytes.empty()) return nullptr;
     return rt::amf3Decode(bytes).object();
   }
+  // The save map of the newer of the store's two copies (a save during a suspension, or at the
+  // end of a run, goes to the second one).
+  rt::ObjectPtr newestOnDisk() const {
+    const rt::ObjectPtr prim = primaryOnDisk();
+    std::ifstream in(dir.path() / "shared-objects" / "kumipa2_seco.amf", std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const rt::ObjectPtr seco = bytes.empty() ? nullptr : rt::amf3Decode(bytes).object();
+    if (!prim || !seco) return prim ? prim : seco;
+    return seco->get("savelastIterator").toInt() > prim->get("savelastIterator").toInt() ? seco : prim;
+  }
 
   rt::testkit::TempDir dir;
 };

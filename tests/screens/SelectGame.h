@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <vector>
 #include <map>
 #include <memory>
 #include <string>
@@ -165,14 +162,7 @@ class SelectGame {
   int diskKeys(int k) const { return rt::Value(disk()).get("kagi_su")[k].toInt(); }
   int diskInt(const char* key) const { return rt::Value(disk()).get(key).toInt(); }
   // The newer of the store's two copies: a save made during a suspension goes to the second one.
-  rt::ObjectPtr saved() const {
-    const rt::ObjectPtr prim = disk();
-    std::ifstream in(folder.dir.path() / "shared-objects" / "kumipa2_seco.amf", std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const rt::ObjectPtr seco = bytes.empty() ? nullptr : rt::amf3Decode(bytes).object();
-    if (!prim || !seco) return prim ? prim : seco;
-    return seco->get("savelastIterator").toInt() > prim->get("savelastIterator").toInt() ? seco : prim;
-  }
+  rt::ObjectPtr saved() const { return folder.newestOnDisk(); }
   int savedInt(const char* key) const { return rt::Value(saved()).get(key).toInt(); }
 
   spine::AppFolder folder;
