@@ -30,10 +30,12 @@ function(kp_library name dirs)
 endfunction()
 
 # The library that a test, tool or benchmark under FOLDER links: the one built from the mirrored
-# source folder (tests/runtime/core -> src/runtime/core), else everything.
+# source folder (tests/runtime/core -> src/runtime/core), else everything (the tools' libraries
+# too).
 function(kp_library_for folder out)
   get_property(pairs GLOBAL PROPERTY KP_LIBRARY_DIRS)
-  set(result ${KP_ALL})
+  get_property(tool_libraries GLOBAL PROPERTY KP_TOOL_LIBRARIES)
+  set(result ${KP_ALL} ${tool_libraries})
   foreach(pair ${pairs})
     string(REPLACE "=" ";" kv ${pair})
     list(GET kv 0 dir)
@@ -47,7 +49,12 @@ endfunction()
 
 # kp_tests(ROOT): every ROOT/**/*_test.cpp becomes one test program. Files in the same folder
 # that do not end in _test.cpp (fixtures, helpers) are compiled into each test of that folder.
+# The sources of ROOT/support/ (shared test doubles and fixtures) are one static library that every
+# test links; tests under ROOT/program/ run the game's program and build it first.
 function(kp_tests root)
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/support/*.cpp)
+  add_library(test_support STATIC ${support})
+  target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/${root})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*_test.cpp)
   foreach(test ${tests})
     get_filename_component(dir ${test} DIRECTORY)
@@ -61,8 +68,16 @@ function(kp_tests root)
     file(GLOB helpers CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(FILTER helpers EXCLUDE REGEX "_test\\.cpp$")
     add_executable(${target} ${test} ${helpers})
+    # A test that runs a tool (tests/tools/NAME_test.cpp) builds it first.
+    string(REGEX REPLACE "_test$" "" tool "${stem}")
+    if(rel STREQUAL "tools" AND TARGET ${tool})
+      add_dependencies(${target} ${tool})
+    endif()
+    if(rel STREQUAL "program" AND TARGET kumipa2)
+      add_dependencies(${target} kumipa2)
+    endif()
     kp_library_for("${rel}" lib)
-    target_link_libraries(${target} PRIVATE ${lib} runtime_testing GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${lib} runtime_testing test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${dir})
     target_compile_definitions(${target} PRIVATE KP_TEST_DIR="${dir}" KP_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${prefix}/"
@@ -70,7 +85,9 @@ function(kp_tests root)
   endforeach()
 endfunction()
 
-# kp_tools(ROOT): every ROOT/NAME/ folder with sources becomes the program NAME.
+# kp_tools(ROOT): every ROOT/NAME/ folder with sources becomes the program NAME, built from its
+# main.cpp and the static library tool_NAME of its other sources, which tests link (call it
+# before kp_tests).
 function(kp_tools root)
   file(GLOB entries LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/${root}/*)
   foreach(entry ${entries})
@@ -78,25 +95,34 @@ function(kp_tools root)
       file(GLOB sources CONFIGURE_DEPENDS ${entry}/*.cpp)
       if(sources)
         get_filename_component(name ${entry} NAME)
+        set(parts ${sources})
+        list(FILTER parts EXCLUDE REGEX "/main\\.cpp$")
+        list(FILTER sources INCLUDE REGEX "/main\\.cpp$")
         add_executable(${name} ${sources})
         target_link_libraries(${name} PRIVATE ${KP_ALL})
-        # A test that runs the tool (tests/tools/NAME_test.cpp) builds it first.
-        if(TARGET tools_${name}_test)
-          add_dependencies(tools_${name}_test ${name})
+        if(parts)
+          add_library(tool_${name} STATIC ${parts})
+          target_link_libraries(tool_${name} PUBLIC ${KP_ALL})
+          target_include_directories(tool_${name} PUBLIC ${CMAKE_SOURCE_DIR}/${root})
+          target_link_libraries(${name} PRIVATE tool_${name})
+          set_property(GLOBAL APPEND PROPERTY KP_TOOL_LIBRARIES tool_${name})
         endif()
       endif()
     endif()
   endforeach()
 endfunction()
 
-# kp_benchmarks(ROOT): every ROOT/*_bench.cpp becomes one benchmark program.
+# kp_benchmarks(ROOT): every ROOT/*_bench.cpp becomes one benchmark program; the target
+# `benchmarks` builds them all (and nothing else).
 function(kp_benchmarks root)
   file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*_bench.cpp)
+  add_custom_target(benchmarks)
   foreach(bench ${benches})
     get_filename_component(stem ${bench} NAME_WE)
     add_executable(${stem} ${bench})
     target_link_libraries(${stem} PRIVATE ${KP_ALL} runtime_testing benchmark::benchmark benchmark::benchmark_main)
     target_include_directories(${stem} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${stem} PRIVATE KP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    add_dependencies(benchmarks ${stem})
   endforeach()
 endfunction()

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/GameArt.h"
 #include "framework/Main.h"
 #include "framework/MyUtil.h"
+#include "runtime/core/Random.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/display/Stage.h"
 #include "runtime/platform/Browser.h"
@@ -18,8 +20,10 @@
 #include "runtime/window/DesktopRunner.h"
 #include "runtime/window/SdlWindow.h"
 #include "runtime/headless/HeadlessRunner.h"
-#include "runtime/launch/InputScript.h"
 #include "runtime/launch/LaunchOptions.h"
+#include "runtime/launch/RunSettings.h"
+#include "runtime/launch/RunStorage.h"
+#include "runtime/launch/StopSignals.h"
 
 namespace {
 
@@ -57,14 +61,25 @@ int main(int argc, char** argv) {
                  program.c_str());
     return 1;
   }
-  if (options.storageDir.empty()) options.storageDir = rt::LaunchOptions::defaultStorageDir();
-  std::error_code ec;
-  std::filesystem::create_directories(options.storageDir, ec);
-  if (ec) {
-    std::fprintf(stderr, "%s: cannot use the storage folder %s: %s\n", program.c_str(), options.storageDir.c_str(),
-                 ec.message().c_str());
+  rt::RunSettings run;
+  run.frames = options.frames.value_or(0);
+  run.screenshotsAt = options.screenshotsAt;
+  run.screenshotAtEnd = options.screenshot;
+  std::optional<std::uint64_t> scriptSeed;
+  if (!options.inputScript.empty() && !rt::InputScript::load(options.inputScript, run.script, &scriptSeed)) {
+    std::fprintf(stderr, "%s: cannot read the input script %s\n", program.c_str(), options.inputScript.c_str());
     return 1;
   }
+  // A replay makes its recording's random choices; a headless run repeats; a window run is new.
+  const std::uint64_t seed = scriptSeed ? *scriptSeed : options.headless ? rt::kFixedSeed : rt::entropySeed();
+  rt::seedRandom(seed);
+
+  rt::RunStorage storage;
+  if (!storage.prepare(options, error)) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    return 1;
+  }
+  options.storageDir = storage.folder();
   // Before anything reads the folder: a second game on it would undo the first one's saves.
   std::unique_ptr<rt::InstanceLock> lock;
   std::string why;
@@ -79,15 +94,16 @@ int main(int argc, char** argv) {
   if (outcome == rt::InstanceLock::Outcome::Unavailable) {
     std::fprintf(stderr, "%s: warning: %s; a second start on this folder is not stopped.\n", program.c_str(), why.c_str());
   }
+  // A recording keeps the saves it starts from, for its replays.
+  if (!options.recordFile.empty() && !storage.keepSnapshot(options.recordFile, error)) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    return 1;
+  }
   rt::LaunchOptions::setCurrent(options);
   rt::Directories::setAppStorage(options.storageDir);
   rt::Browser::setAppSchemes(MyUtil::appSchemes());
-
-  std::vector<rt::ScriptedInput> script;
-  if (!options.inputScript.empty() && !rt::InputScript::load(options.inputScript, script)) {
-    std::fprintf(stderr, "%s: cannot read the input script %s\n", program.c_str(), options.inputScript.c_str());
-    return 1;
-  }
+  // From here on a stop signal closes the run as a closed window does.
+  rt::StopSignals::install();
 
   rt::Runtime::reset(options.headless);
   rt::Stage::reset();
@@ -96,12 +112,7 @@ int main(int argc, char** argv) {
   GameArt::loadAll();
 
   if (options.headless) {
-    rt::HeadlessRunner::Settings s;
-    s.frames = options.frames.value_or(0);
-    s.screenshotsAt = options.screenshotsAt;
-    s.screenshotAtEnd = options.screenshot;
-    s.script = std::move(script);
-    rt::HeadlessRunner runner(stage, std::move(s));
+    rt::HeadlessRunner runner(stage, std::move(run));
     stage.createRoot<Main>();
     return finish(stage, runner.run());
   }
@@ -109,11 +120,9 @@ int main(int argc, char** argv) {
   // In a window, links open in the system's browser.
   rt::Browser::setMode(rt::Browser::Mode::System);
   rt::DesktopRunner::Settings s;
-  s.maxFrames = options.frames.value_or(0);
-  s.screenshotsAt = options.screenshotsAt;
-  s.screenshotAtEnd = options.screenshot;
+  s.run = std::move(run);
   s.recordFile = options.recordFile;
-  s.script = std::move(script);
+  s.seed = seed;
   rt::DesktopRunner runner(stage, std::move(s));
   // The window first: the application object reads the screen size as it starts.
   if (!runner.open(error)) {

@@ -85,25 +85,7 @@ std::string MyUtil::trim(std::string_view text) {
 
 rt::ArrayPtr MyUtil::textFieldToArray(const rt::TextField& field, std::string_view kugiri, std::int32_t pos) {
   const std::string text = trim(field.text());
-  std::vector<std::string> cells;
-  if (kugiri.empty()) {
-    // The runtime splits at every character for an empty separator.
-    const std::u16string s = Utf16::fromUtf8(text);
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      const bool pair = s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size();
-      cells.push_back(Utf16::toUtf8(std::u16string_view(s).substr(i, pair ? 2 : 1)));
-      if (pair) ++i;
-    }
-  } else {
-    std::size_t from = 0;
-    for (;;) {
-      const std::size_t at = text.find(kugiri, from);
-      if (at == std::string::npos) break;
-      cells.push_back(text.substr(from, at - from));
-      from = at + kugiri.size();
-    }
-    cells.push_back(text.substr(from));
-  }
+  std::vector<std::string> cells = Utf16::split(text, kugiri);
   auto out = rt::Array::make();
   if (pos == 0) {
     for (auto& c : cells) out->push(std::move(c));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/content_lint/KeyEconomy.h"
+#include "content_lint/KeyEconomy.h"
 #include "ShippedTables.h"
 
 namespace {

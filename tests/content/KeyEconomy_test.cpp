@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/content_lint/KeyEconomy.h"
+#include "content_lint/KeyEconomy.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 // (toScene is called between frames, as at the end of a frame's handlers).
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "framework/Loading.h"
 #include "framework/MainShori.h"
 #include "runtime/core/Runtime.h"
@@ -147,6 +149,25 @@ TEST(SceneController, TheRelayReachesOnlyTheSceneThatWasSuspended) {
   rig.harness.stepUntil([&] { return countOf("ProbeB._start") > 0; });
   rig.controller->_active();
   EXPECT_EQ(countOf("ProbeB._active") + countOf("ProbeA._active"), 1) << "B never got _chudan";
+}
+
+// A scene whose suspension and resume fail: the relay writes each failure and goes on.
+struct Failing : Probe {
+  Failing() : Probe("Failing") {}
+  void _chudan() override { throw std::runtime_error("disk full"); }
+  void _active() override { throw 42; }
+};
+
+TEST(SceneController, AScenesFailureToSuspendOrResumeIsLoggedAndTheRelayGoesOn) {
+  ControllerRig rig;
+  rig.controller->registScence(SceneClass::of<Failing>());
+  rig.startOn(SceneClass::of<Failing>());
+  rig.controller->_chudan();
+  EXPECT_TRUE(rig.harness.traced("[SceneController] <ERROR> _chudan() @ [class Failing]: disk full"));
+  rig.controller->_active();
+  EXPECT_TRUE(rig.harness.traced("[SceneController] <ERROR> _active() @ [class Failing] threw"));
+  rig.controller->toScene(B);
+  EXPECT_TRUE(rig.harness.stepUntil([&] { return countOf("ProbeB._start") > 0; }, 100)) << "changes still run";
 }
 
 TEST(SceneController, TheMigrationPopUpIsShownOrClosedAtTheEndOfEveryChange) {

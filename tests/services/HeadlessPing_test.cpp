@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/Amf3.h"
 #include "runtime/core/Clock.h"
 #include "runtime/testing/TempDir.h"
 #include "runtime/testing/TestHttpsServer.h"
 #include "services/MyDB.h"
+#include "support/SavedMap.h"
 
 namespace {
 
@@ -22,18 +22,6 @@ namespace fs = std::filesystem;
 
 const std::string kPing = "/install/kumipa2_install.php";
 
-rt::ObjectPtr readMap(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (bytes.empty()) return nullptr;
-  try {
-    return rt::amf3Decode(bytes).object();
-  } catch (const rt::Amf3Error&) {
-    return nullptr;
-  }
-}
-
-// The save map of the newer of the store's two copies.
 // The latest ping's request line, among the game's other requests (the ad unit ids).
 std::string pingLine(const rt::testkit::TestHttpsServer& server) {
   std::string line;
@@ -43,12 +31,7 @@ std::string pingLine(const rt::testkit::TestHttpsServer& server) {
   return line;
 }
 
-rt::ObjectPtr savedMap(const fs::path& storage) {
-  const rt::ObjectPtr prim = readMap(storage / "kumipa2_prim");
-  const rt::ObjectPtr seco = readMap(storage / "shared-objects" / "kumipa2_seco.amf");
-  if (!prim || !seco) return prim ? prim : seco;
-  return seco->get("savelastIterator").toInt() > prim->get("savelastIterator").toInt() ? seco : prim;
-}
+using kptest::savedMap;
 
 int runGame(const rt::testkit::TestHttpsServer& server, const fs::path& storage, const fs::path& log,
             const std::string& more = "--frames 48") {

@@ -100,25 +100,8 @@ std::string Str::trim(std::string_view text, bool all) {
 }
 
 std::vector<std::string> Str::splitAndTrim(std::string_view text, std::string_view delimiter, bool all) {
-  std::vector<std::string> pieces;
-  if (delimiter.empty()) {
-    const std::u16string s = Utf16::fromUtf8(text);
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      // A surrogate pair stays one character.
-      const bool pair = s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size();
-      pieces.push_back(trim(Utf16::toUtf8(std::u16string_view(s).substr(i, pair ? 2 : 1)), all));
-      if (pair) ++i;
-    }
-    return pieces;
-  }
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = text.find(delimiter, from);
-    if (at == std::string_view::npos) break;
-    pieces.push_back(trim(text.substr(from, at - from), all));
-    from = at + delimiter.size();
-  }
-  pieces.push_back(trim(text.substr(from), all));
+  std::vector<std::string> pieces = Utf16::split(text, delimiter);
+  for (auto& piece : pieces) piece = trim(piece, all);
   return pieces;
 }
 

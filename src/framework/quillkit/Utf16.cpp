@@ -92,3 +92,25 @@ std::size_t Utf16::length(std::string_view text) {
   while (i < text.size()) n += decodeOne(text, i) >= 0x10000 ? 2 : 1;
   return n;
 }
+
+std::vector<std::string> Utf16::split(std::string_view text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  if (separator.empty()) {
+    const std::u16string s = fromUtf8(text);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const bool pair = s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size();
+      pieces.push_back(toUtf8(std::u16string_view(s).substr(i, pair ? 2 : 1)));
+      if (pair) ++i;
+    }
+    return pieces;
+  }
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = text.find(separator, from);
+    if (at == std::string_view::npos) break;
+    pieces.emplace_back(text.substr(from, at - from));
+    from = at + separator.size();
+  }
+  pieces.emplace_back(text.substr(from));
+  return pieces;
+}

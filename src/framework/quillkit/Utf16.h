@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Utf16 {
  public:
@@ -14,4 +15,7 @@ class Utf16 {
   static std::string toUtf8(std::u16string_view units);
   // Number of UTF-16 code units of a UTF-8 text.
   static std::size_t length(std::string_view text);
+  // The runtime's split: the pieces between the occurrences of the separator; an empty separator
+  // splits into characters, a surrogate pair staying one.
+  static std::vector<std::string> split(std::string_view text, std::string_view separator);
 };

@@ -1,5 +1,7 @@
 #include "runtime/core/Random.h"
 
+#include <random>
+
 namespace rt {
 
 namespace {
@@ -39,5 +41,10 @@ double RandomSource::next() {
 
 double random() { return processSource().next(); }
 void seedRandom(std::uint64_t seed) { processSource().seed(seed); }
+
+std::uint64_t entropySeed() {
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
 
 }  // namespace rt

@@ -5,6 +5,7 @@
 
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Trace.h"
+#include "runtime/launch/StopSignals.h"
 #include "runtime/platform/HttpClient.h"
 #include "runtime/render/FrameShot.h"
 
@@ -23,6 +24,11 @@ int HeadlessRunner::run() {
   std::size_t at = 0;
   int idle = 0;
   while (loop.frameCount() < limit && !lifecycle_.quitRequested()) {
+    if (StopSignals::requested()) {
+      trace("[HeadlessRunner] run @ signal " + std::to_string(StopSignals::which()) + ": closing at frame " +
+            std::to_string(loop.frameCount()));
+      break;
+    }
     const std::uint64_t next = loop.frameCount() + 1;
     // Input for a frame is queued before it runs; focus and closing act at once, as in a window.
     while (at < settings_.script.size() && settings_.script[at].frame <= next && !lifecycle_.quitRequested()) {
@@ -35,6 +41,7 @@ int HeadlessRunner::run() {
       if (++idle > kMaxIdleSteps) {
         trace("[HeadlessRunner] <WARNING> run @ no frame for a minute of run time; stopping at frame " +
               std::to_string(loop.frameCount()));
+        failed = true;
         break;
       }
       continue;
@@ -44,6 +51,7 @@ int HeadlessRunner::run() {
       if (shot.frame == loop.frameCount() && !FrameShot::save(stage_, shot.file)) failed = true;
     }
   }
+  if (settings_.reportShotsNotReached(loop.frameCount())) failed = true;
   if (!settings_.screenshotAtEnd.empty() && !FrameShot::save(stage_, settings_.screenshotAtEnd)) failed = true;
   // Whatever the app saves when it is put away happens before the process ends.
   lifecycle_.close();

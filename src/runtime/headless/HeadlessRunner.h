@@ -11,7 +11,7 @@
 
 #include "runtime/launch/AppLifecycle.h"
 #include "runtime/launch/InputFeed.h"
-#include "runtime/launch/LaunchOptions.h"
+#include "runtime/launch/RunSettings.h"
 
 namespace rt {
 
@@ -19,17 +19,12 @@ class Stage;
 
 class HeadlessRunner {
  public:
-  struct Settings {
-    // Frames to run; 0 runs to the script's last frame (or a single frame without a script).
-    std::uint64_t frames = 0;
-    std::vector<LaunchOptions::Shot> screenshotsAt;
-    std::string screenshotAtEnd;
-    std::vector<ScriptedInput> script;
-  };
+  using Settings = RunSettings;
 
   // The runtime must be on its virtual clock, the stage the live one.
   HeadlessRunner(Stage& stage, Settings settings);
-  // Answers the exit status: 0, or 1 when a screenshot could not be written.
+  // Answers the exit status: 0, or 1 when a screenshot could not be written or its frame was never
+  // reached, or when the app stayed suspended past the wait.
   int run();
   AppLifecycle& lifecycle() { return lifecycle_; }
 

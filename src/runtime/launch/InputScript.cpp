@@ -1,7 +1,10 @@
 #include "runtime/launch/InputScript.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -85,6 +88,19 @@ bool parseLine(const std::string& line, ScriptedInput& e) {
   return !(in >> rest);
 }
 
+// "seed N": the random seed a recording was made with.
+bool parseSeed(const std::string& line, std::uint64_t& seed) {
+  std::istringstream in(line);
+  std::string word, value, rest;
+  if (!(in >> word >> value) || word != "seed" || (in >> rest)) return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(value.c_str(), &end, 10);
+  if (*end != '\0' || value[0] == '-' || errno == ERANGE) return false;
+  seed = v;
+  return true;
+}
+
 // Where a comment starts: the first '#' outside a quoted text.
 std::size_t commentStart(const std::string& line) {
   bool quoted = false;
@@ -116,7 +132,7 @@ std::string number(double v) {
 
 }  // namespace
 
-std::vector<ScriptedInput> InputScript::parse(std::istream& in) {
+std::vector<ScriptedInput> InputScript::parse(std::istream& in, std::optional<std::uint64_t>* seed) {
   std::vector<ScriptedInput> out;
   std::string line;
   int lineNo = 0;
@@ -125,7 +141,9 @@ std::vector<ScriptedInput> InputScript::parse(std::istream& in) {
     line.erase(commentStart(line));
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     ScriptedInput e;
-    if (parseLine(line, e)) {
+    if (std::uint64_t s = 0; parseSeed(line, s)) {
+      if (seed) *seed = s;
+    } else if (parseLine(line, e)) {
       out.push_back(e);
     } else {
       trace("[InputScript] <WARNING> parse @ line " + std::to_string(lineNo) + " skipped: " + line);
@@ -136,15 +154,36 @@ std::vector<ScriptedInput> InputScript::parse(std::istream& in) {
   return out;
 }
 
-bool InputScript::load(const std::string& path, std::vector<ScriptedInput>& out) {
-  std::ifstream in(path);
+bool InputScript::load(const std::string& path, std::vector<ScriptedInput>& out, std::optional<std::uint64_t>* seed) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    trace("[InputScript] <ERROR> load @ " + path + " is a folder, not a script");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     trace("[InputScript] <ERROR> load @ cannot read " + path);
     return false;
   }
-  out = parse(in);
+  // Read at most one byte past the cap, so that an endless source (a device) ends at once.
+  std::string text(kMaxBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) {
+    trace("[InputScript] <ERROR> load @ cannot read " + path);
+    return false;
+  }
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxBytes) {
+    trace("[InputScript] <ERROR> load @ " + path + " is larger than " + std::to_string(kMaxBytes >> 20) +
+          " MB; not a script");
+    return false;
+  }
+  std::istringstream lines(text);
+  out = parse(lines, seed);
   return true;
 }
+
+std::string InputScript::formatSeed(std::uint64_t seed) { return "seed " + std::to_string(seed); }
 
 std::string InputScript::format(const ScriptedInput& e) {
   std::string f = std::to_string(e.frame) + " ";

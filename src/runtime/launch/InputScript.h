@@ -17,6 +17,7 @@
 //   41 focus gained
 //   60 close                     the window was closed
 //   61 screenshot shots/a.png    the stage as it stands, written as a PNG (the rest of the line)
+//   seed 1234567                 the recorded run's random seed (a recording's first line)
 //
 // Frames are counted from 1 (the first frame the loop runs). Lines are sorted by frame; lines of
 // one frame keep their order. While the game is suspended (frame rate 0) no frame runs: the lines
@@ -26,6 +27,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,11 +55,16 @@ struct ScriptedInput {
 class InputScript {
  public:
   // Parses a whole script. A line that does not parse is skipped with a trace line naming it,
-  // so a hand-edited script never stops a run.
-  static std::vector<ScriptedInput> parse(std::istream& in);
-  static bool load(const std::string& path, std::vector<ScriptedInput>& out);
+  // so a hand-edited script never stops a run. A seed line sets *seed when seed is given.
+  static std::vector<ScriptedInput> parse(std::istream& in, std::optional<std::uint64_t>* seed = nullptr);
+  // Reads a script file: false, with a trace line, for what cannot be read, for a folder and for
+  // a file larger than kMaxBytes (a script of a long session is a few hundred kilobytes).
+  static bool load(const std::string& path, std::vector<ScriptedInput>& out,
+                   std::optional<std::uint64_t>* seed = nullptr);
+  static constexpr std::size_t kMaxBytes = 16u << 20;
   // One line, without its newline.
   static std::string format(const ScriptedInput& e);
+  static std::string formatSeed(std::uint64_t seed);
 };
 
 }  // namespace rt

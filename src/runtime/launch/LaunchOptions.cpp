@@ -87,8 +87,8 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out,
     } else if (name == "--frames") {
       if (!needValue()) return false;
       std::uint64_t n = 0;
-      if (!parseCount(value, n)) {
-        error = "--frames wants a whole number of frames, not '" + std::string(value) + "'";
+      if (!parseCount(value, n) || n == 0) {
+        error = "--frames wants a whole number of frames from 1, not '" + std::string(value) + "'";
         return false;
       }
       out.frames = n;

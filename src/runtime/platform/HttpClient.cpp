@@ -60,6 +60,15 @@ bool isSecurityFailure(CURLcode code) {
 // The address without its query, for messages: queries may carry the player's values.
 std::string withoutQuery(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
 
+// The host (and port) of an address, for the log: no path, no query, no user or password.
+std::string hostOf(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  const std::size_t from = scheme == std::string::npos ? 0 : scheme + 3;
+  std::string authority = url.substr(from, url.find_first_of("/?#", from) - from);
+  if (const std::size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  return authority;
+}
+
 }  // namespace
 
 std::vector<TransferId> HttpClient::activeTransferIds() const {
@@ -188,6 +197,9 @@ void HttpClient::poll() {
       out.kind = isSecurityFailure(code) ? HttpOutcome::Kind::SecurityError : HttpOutcome::Kind::IoError;
       std::string detail = t->tooLarge ? "answer larger than the limit" : (t->error[0] ? t->error : curl_easy_strerror(code));
       out.errorText = detail + " (" + std::to_string(static_cast<int>(code)) + ") URL: " + withoutQuery(t->url);
+      // One line per failed transfer, whoever asked for it: the cause and the host, never the query.
+      trace("[runtime] <WARNING> http @ " + hostOf(t->url) + ": " + detail + " (" +
+            std::to_string(static_cast<int>(code)) + ")");
     }
     auto done = std::move(t->done);
     t.reset();

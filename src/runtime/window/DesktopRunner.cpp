@@ -7,6 +7,7 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Trace.h"
 #include "runtime/display/DisplayVersion.h"
+#include "runtime/launch/StopSignals.h"
 #include "runtime/display/Stage.h"
 #include "runtime/render/FrameShot.h"
 #include "runtime/render/PngCodec.h"
@@ -34,6 +35,8 @@ bool DesktopRunner::open(std::string& error) {
       error = "cannot write the input record " + settings_.recordFile;
       return false;
     }
+    // The seed first, so that a replay makes the same random choices.
+    record_ << InputScript::formatSeed(settings_.seed) << "\n";
     record_ << "# input recorded by kumipa2: frame, what, then design units\n";
   }
   renderStep_ = Runtime::get().loop().addStep(FramePhase::Render, [this] { renderFrame(false); });
@@ -46,6 +49,8 @@ bool DesktopRunner::open(std::string& error) {
 
 void DesktopRunner::give(const std::vector<ScriptedInput>& events) {
   for (const auto& e : events) {
+    // Closing the window also quits the program: the second notice of the one close is no input.
+    if (e.kind == ScriptedInput::Kind::Close && lifecycle_.quitRequested()) continue;
     if (record_.is_open()) record_ << InputScript::format(e) << "\n" << std::flush;
     feed_.deliver(e);
   }
@@ -55,6 +60,11 @@ void DesktopRunner::handleEvents() {
   FrameLoop& loop = Runtime::get().loop();
   // Input that arrives now is delivered by the coming frame.
   const std::uint64_t next = loop.frameCount() + 1;
+  if (StopSignals::requested() && !lifecycle_.quitRequested()) {
+    trace("[DesktopRunner] run @ signal " + std::to_string(StopSignals::which()) + ": closing");
+    give({{next, ScriptedInput::Kind::Close}});
+    return;
+  }
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
@@ -145,8 +155,8 @@ void DesktopRunner::handleEvents() {
     }
   }
   // Scripted input and the steps of a wheel pinch belong to the coming frame.
-  while (scriptAt_ < settings_.script.size() && settings_.script[scriptAt_].frame <= next) {
-    feed_.deliver(settings_.script[scriptAt_++]);
+  while (scriptAt_ < settings_.run.script.size() && settings_.run.script[scriptAt_].frame <= next) {
+    feed_.deliver(settings_.run.script[scriptAt_++]);
   }
   if (pinchFrame_ != next && loop.frameRate() > 0 && loop.nextFrameDueMs() <= Runtime::get().clock().monotonicMs()) {
     pinchFrame_ = next;
@@ -171,7 +181,7 @@ void DesktopRunner::renderFrame(bool paused) {
   }
   if (paused) return;
   const std::uint64_t n = Runtime::get().loop().frameCount();
-  for (const auto& shot : settings_.screenshotsAt) {
+  for (const auto& shot : settings_.run.screenshotsAt) {
     if (shot.frame == n && !PngCodec::save(*frame_, shot.file)) saveFailed_ = true;
   }
   if (hook_) hook_(n);
@@ -183,13 +193,14 @@ int DesktopRunner::run() {
     handleEvents();
     if (lifecycle_.quitRequested()) break;
     std::int64_t sleep = loop.pump();
-    if (settings_.maxFrames > 0 && loop.frameCount() >= settings_.maxFrames) {
+    if (settings_.run.frames > 0 && loop.frameCount() >= settings_.run.frames) {
       lifecycle_.close();
       break;
     }
     if (sleep > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(sleep));
   }
-  if (!settings_.screenshotAtEnd.empty() && frame_ && !PngCodec::save(*frame_, settings_.screenshotAtEnd)) {
+  if (settings_.run.reportShotsNotReached(loop.frameCount())) saveFailed_ = true;
+  if (!settings_.run.screenshotAtEnd.empty() && frame_ && !PngCodec::save(*frame_, settings_.run.screenshotAtEnd)) {
     saveFailed_ = true;
   }
   if (record_.is_open()) record_.close();

@@ -17,7 +17,7 @@
 #include "runtime/launch/AppLifecycle.h"
 #include "runtime/window/DesktopGestures.h"
 #include "runtime/launch/InputFeed.h"
-#include "runtime/launch/LaunchOptions.h"
+#include "runtime/launch/RunSettings.h"
 #include "runtime/window/SdlWindow.h"
 
 namespace rt {
@@ -28,11 +28,9 @@ class DesktopRunner {
  public:
   struct Settings {
     std::string title = "クミパ.ラグーン";
-    std::uint64_t maxFrames = 0;  // 0: until the window is closed
-    std::vector<LaunchOptions::Shot> screenshotsAt;
-    std::string screenshotAtEnd;
+    RunSettings run;  // its script is played on top of the player's input
     std::string recordFile;
-    std::vector<ScriptedInput> script;  // played on top of the player's input
+    std::uint64_t seed = 0;  // the run's random seed, written first into the record
   };
 
   // The stage and the runtime's loop must be the live ones (on the system clock).
@@ -41,7 +39,7 @@ class DesktopRunner {
 
   // Opens the window; false with a message when there is no display.
   bool open(std::string& error);
-  // Runs until the window is closed (or maxFrames): answers the exit status.
+  // Runs until the window is closed (or run.frames): answers the exit status.
   int run();
 
   SdlWindow& window() { return *window_; }

@@ -23,6 +23,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // The game pauses itself on focus loss; the desktop must not minimise it as well.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The runners turn SIGINT and SIGTERM (and SIGHUP) into the close themselves (StopSignals).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot open a display: ") + SDL_GetError();
     return nullptr;
@@ -165,6 +167,10 @@ void SdlWindow::pushClose() {
   e.window.windowID = id();
   e.window.event = SDL_WINDOWEVENT_CLOSE;
   SDL_PushEvent(&e);
+  // Closing the last window also quits, as the desktop's close does.
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
 }
 
 std::uint32_t SdlWindow::shownPixel(int px, int py) const {

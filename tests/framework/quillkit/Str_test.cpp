@@ -62,7 +62,7 @@ TEST(Str, SplitAndTrim) {
   EXPECT_EQ(Str::splitAndTrim(" a , b,,c "), (std::vector<std::string>{"a", "b", "", "c"}));
   EXPECT_EQ(Str::splitAndTrim("a b;c d", ";", true), (std::vector<std::string>{"ab", "cd"}));
   EXPECT_EQ(Str::splitAndTrim("", ","), (std::vector<std::string>{""}));
-  EXPECT_EQ(Str::splitAndTrim("a😀", ""), (std::vector<std::string>{"a", "😀"}));
+  EXPECT_EQ(Str::splitAndTrim(" a😀 ", ""), (std::vector<std::string>{"", "a", "😀", ""}));
 }
 
 TEST(Str, LineBreaks) {
@@ -165,6 +165,24 @@ TEST(Str, DateFormatUsesLocalTimeAndTheGivenPattern) {
   EXPECT_EQ(Str::dateFormat(rt::Date{ms}, "yyyy年M月"), std::to_string(t.year) + "年" + std::to_string(t.month) + "月");
   static const char* const kWeekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
   EXPECT_EQ(Str::dateFormat(rt::Date{ms}, "E"), kWeekdays[t.weekday]);
+}
+
+TEST(Utf16, SplitsAsTheRuntimeDoes) {
+  struct Case {
+    const char* text;
+    const char* separator;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"a,b,,c", ",", {"a", "b", "", "c"}},
+      {"", ",", {""}},                          // no text: one empty piece
+      {"a::b", "::", {"a", "b"}},               // a separator of more than one byte
+      {"あいう", "い", {"あ", "う"}},
+      {"aあ😀b", "", {"a", "あ", "😀", "b"}},  // no separator: characters, a surrogate pair one of them
+      {"", "", {}},
+      {"😀😀", "", {"😀", "😀"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf16::split(c.text, c.separator), c.pieces) << c.text << " / " << c.separator;
 }
 
 TEST(Utf16, CountsAndConvertsUnits) {

@@ -111,6 +111,17 @@ TEST(HeadlessRunner, ASuspendedAppStillGetsItsResume) {
   EXPECT_EQ(Runtime::get().loop().frameCount(), 6u);
 }
 
+TEST(HeadlessRunner, AnAppThatNeverResumesStopsTheRunAsFailed) {
+  Fixture f;
+  Stage::get().addEventListener(events::DEACTIVATE, [](Event&) { Runtime::get().loop().setFrameRate(0); });
+  HeadlessRunner::Settings s;
+  s.frames = 6;
+  s.script = script("3 focus lost\n");
+  HeadlessRunner runner(Stage::get(), s);
+  EXPECT_EQ(runner.run(), 1) << "the frames asked for were not run";
+  EXPECT_EQ(Runtime::get().loop().frameCount(), 2u);
+}
+
 // A suspended app with something shown above it (a simulated video): the lines of the frame that
 // comes next reach the overlay, and a screenshot line writes the stage as it stands.
 TEST(HeadlessRunner, WhileSuspendedTheNextFramesLinesReachTheOverlayAndScreenshotsAreWritten) {

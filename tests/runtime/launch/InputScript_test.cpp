@@ -32,6 +32,19 @@ TEST(InputScript, EveryKindRoundTrips) {
   EXPECT_EQ(InputScript::parse(in), events) << text.str();
 }
 
+TEST(InputScript, ASeedLineGivesTheRecordedSeed) {
+  std::optional<std::uint64_t> seed;
+  std::istringstream in(InputScript::formatSeed(18446744073709551615ull) + "\n3 close\n");
+  EXPECT_EQ(InputScript::parse(in, &seed).size(), 1u);
+  EXPECT_EQ(seed, 18446744073709551615ull);
+  for (const char* bad : {"seed -1\n", "seed 18446744073709551616\n", "seed 12 13\n", "seed\n"}) {
+    std::optional<std::uint64_t> none;
+    std::istringstream text(bad);
+    EXPECT_TRUE(InputScript::parse(text, &none).empty()) << bad;
+    EXPECT_FALSE(none) << bad;
+  }
+}
+
 TEST(InputScript, ReadsTheDocumentedLines) {
   std::istringstream in(
       "# a tap\n"

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "runtime/core/Runtime.h"
+#include "runtime/core/Trace.h"
+#include "runtime/platform/HttpSettings.h"
 #include "runtime/testing/Pump.h"
 #include "runtime/testing/TestHttpsServer.h"
 
@@ -60,6 +62,49 @@ TEST_F(HttpClientTest, AThrowingCallbackDoesNotSwallowTheOthersOfItsPoll) {
     throw 42;
   });
   ASSERT_TRUE(testkit::pumpUntil([&] { return called.size() == 2; }, 3000)) << called.size() << " called back";
+}
+
+// Every failed transfer leaves one warning with its cause and host, and never the query (which
+// may carry the player's values).
+TEST_F(HttpClientTest, EachFailedTransferWritesOneLineWithItsCauseAndHost) {
+  testkit::TestHttpsServer untrusted;  // its certificate is nobody's
+  untrusted.script("/x", {.body = "x"});
+  int closedPort = 0;
+  {
+    testkit::TestHttpsServer gone;
+    closedPort = gone.port();
+  }
+  server.script("/drop", {.body = "", .closeWithoutAnswer = true});
+  server.script("/down", {.status = 302, .body = "", .location = "http://127.0.0.1:" + std::to_string(closedPort) + "/plain"});
+  struct Case {
+    const char* what;
+    std::string url;
+    std::string caFile;  // HttpSettings::extraCaFile for this transfer
+    const char* cause;   // a piece of curl's error text
+  } cases[] = {
+      {"a refused connection", "https://127.0.0.1:" + std::to_string(closedPort) + "/x?secret=1", "", "onnect"},
+      {"a connection closed without an answer", server.url("/drop?secret=1"), "", "reply"},
+      {"an untrusted certificate", untrusted.url("/x?secret=1"), "", "certificate"},
+      {"a missing certificate file", server.url("/drop?secret=1"), "/nonexistent/ca.pem", "ca.pem"},
+      {"a redirect to http", server.url("/down?secret=1"), "", "rotocol"},
+  };
+  const std::string savedCa = HttpSettings::get().extraCaFile;
+  for (const auto& c : cases) {
+    if (!c.caFile.empty()) HttpSettings::get().extraCaFile = c.caFile;
+    TraceCapture trace;
+    bool done = false;
+    HttpOutcome outcome;
+    HttpClient::get().start(UrlRequest(c.url), [&](HttpOutcome o) {
+      outcome = std::move(o);
+      done = true;
+    });
+    ASSERT_TRUE(testkit::pumpUntil([&] { return done; })) << c.what;
+    if (!c.caFile.empty()) HttpSettings::get().extraCaFile = savedCa;
+    EXPECT_NE(outcome.kind, HttpOutcome::Kind::Answered) << c.what;
+    ASSERT_EQ(trace.count("<WARNING> http @ 127.0.0.1:"), 1u) << c.what;
+    EXPECT_TRUE(trace.contains(c.cause)) << c.what << ": " << trace.lines().back();
+    EXPECT_FALSE(trace.contains("secret")) << c.what;
+  }
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // fixture's button is, and closing it raises deactivate and then exiting before the run ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "XvfbDisplay.h"
+#include "support/XvfbDisplay.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/display/PointerEvent.h"
 #include "runtime/display/Shape.h"
@@ -27,7 +29,7 @@ class DesktopWindow : public ::testing::Test {
     Runtime::reset(false);
     Stage::reset();
     stage_ = &Stage::get();
-    settings.maxFrames = 24 * 20;  // a backstop: the tests close the window long before
+    settings.run.frames = 24 * 20;  // a backstop: the tests close the window long before
   }
 
   DesktopRunner& open() {
@@ -106,7 +108,9 @@ TEST_F(DesktopWindow, ShowsTakesAClickAndClosesInOrder) {
 
   // What the player did is on record, in design units, ready to replay headless.
   std::vector<ScriptedInput> played;
-  ASSERT_TRUE(InputScript::load(record, played));
+  std::optional<std::uint64_t> seed;
+  ASSERT_TRUE(InputScript::load(record, played, &seed));
+  EXPECT_TRUE(seed.has_value()) << "the record starts with the run's seed";
   std::filesystem::remove(record);
   auto find = [&](ScriptedInput::Kind k) {
     return std::find_if(played.begin(), played.end(), [k](const ScriptedInput& e) { return e.kind == k; });
@@ -117,7 +121,8 @@ TEST_F(DesktopWindow, ShowsTakesAClickAndClosesInOrder) {
   EXPECT_NEAR(down->x, 320, 2);
   EXPECT_NEAR(down->y, 560, 2);
   EXPECT_LT(down->frame, up->frame);
-  EXPECT_NE(find(ScriptedInput::Kind::Close), played.end());
+  EXPECT_EQ(std::count_if(played.begin(), played.end(), [](const ScriptedInput& e) { return e.kind == ScriptedInput::Kind::Close; }), 1)
+      << "the window's close and the quit that follows are one close";
 }
 
 // A still screen is neither drawn nor shown again; the first change is drawn on the next frame,
