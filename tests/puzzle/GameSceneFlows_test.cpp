@@ -127,8 +127,7 @@ TEST_F(Flows, BackAndNoChangesNothingAndResetAndYesOpensTheStageAnew) {
   EXPECT_EQ(disk["chudan_data"][1][4][1].toInt(), 0);
   EXPECT_EQ(disk["back_data"][1][4][0].toInt(), 0);
   EXPECT_EQ(disk["clear_data"][1][4].toInt(), 2);  // the state is kept
-  GameScene* before = &scene;
-  ASSERT_TRUE(h().stepUntil([&] { return drive.scene() != before && drive.started(); }, 400));
+  ASSERT_TRUE(drive.startedAfter(scene));
   EXPECT_EQ(drive.scene()->rules()->placedCount(), 0);
   EXPECT_EQ(drive.scene()->world_no(), 1);
   EXPECT_EQ(drive.scene()->stage_no(), 4);
@@ -301,8 +300,7 @@ TEST_F(Flows, RetryOpensTheClearedStageEmpty) {
   const rt::Value disk(folder.primaryOnDisk());
   EXPECT_EQ(disk["clear_data"][1][1].toInt(), 3);
   EXPECT_EQ(disk["back_data"][1][1][0].toInt(), 0);
-  GameScene* before = &scene;
-  ASSERT_TRUE(h().stepUntil([&] { return drive.scene() != before && drive.started(); }, 400));
+  ASSERT_TRUE(drive.startedAfter(scene));
   EXPECT_EQ(drive.scene()->rules()->placedCount(), 0);
 }
 

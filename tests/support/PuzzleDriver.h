@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "framework/FadePop.h"
@@ -27,6 +28,7 @@
 #include "puzzle/GameScene.h"
 #include "puzzle/MyScroll.h"
 #include "runtime/core/Value.h"
+#include "runtime/display/DisplayObject.h"
 #include "runtime/testing/Harness.h"
 
 class PuzzleDriver {
@@ -58,6 +60,14 @@ class PuzzleDriver {
   bool started() const {
     GameScene* s = scene();
     return s && s->_start_end == 1 && !m.sceneController->isChanging();
+  }
+
+  // Steps until a new puzzle scene, not `old`, has started. The old one is held weakly: in a
+  // release build the new scene is often made where the freed one was, so addresses cannot tell
+  // them apart.
+  bool startedAfter(GameScene& old, int limit = 400) {
+    const std::weak_ptr<rt::DisplayObject> was = old.shared_from_this();
+    return h.stepUntil([&] { return was.expired() && started(); }, limit);
   }
 
   // Steps until nothing flies, the wipe has ended and the strip rests.
