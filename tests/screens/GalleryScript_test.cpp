@@ -16,19 +16,11 @@
 #include "runtime/display/BitmapData.h"
 #include "runtime/render/PngCodec.h"
 #include "runtime/testing/Harness.h"
+#include "support/FrameDiff.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The share of pixels that differ between two pictures of the same size.
-double differing(const rt::BitmapData& a, const rt::BitmapData& b) {
-  int n = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) n += a.getPixel(x, y) != b.getPixel(x, y);
-  }
-  return static_cast<double>(n) / (a.width() * a.height());
-}
 
 TEST(GalleryScript, TheBinaryPlaysTheVisitAndEndsOnTheStageSelect) {
   spine::AppFolder folder;
@@ -68,9 +60,9 @@ TEST(GalleryScript, TheBinaryPlaysTheVisitAndEndsOnTheStageSelect) {
   if (const char* keep = std::getenv("KP_SCRIPT_SHOTS")) {
     for (const char* name : {"430", "470", "500", "540", "end"}) fs::copy_file(dir / (std::string(name) + ".png"), fs::path(keep) / (std::string(name) + ".png"), fs::copy_options::overwrite_existing);
   }
-  EXPECT_GT(differing(*overview, *zoomed), 0.5) << "the tap zoomed onto the object";
-  EXPECT_GT(differing(*zoomed, *panned), 0.2) << "the drag panned";
-  EXPECT_GT(differing(*panned, *pinched), 0.2) << "the two fingers zoomed";
+  EXPECT_GT(framediff::share(*overview, *zoomed), 0.5) << "the tap zoomed onto the object";
+  EXPECT_GT(framediff::share(*zoomed, *panned), 0.2) << "the drag panned";
+  EXPECT_GT(framediff::share(*panned, *pinched), 0.2) << "the two fingers zoomed";
 
   // The visit cleared the gallery badge.
   EXPECT_EQ(rt::Value(folder.newestOnDisk()).get("view_new").toInt(), 0);
