@@ -240,7 +240,7 @@ TEST(AdvertsGameRun, TheHintOfferPlaysTheRewardedVideoAndGivesTheHint) {
 
 // The banner covers the bottom 100 units of the design area on the scenes that ask for it; the
 // pictures are kept as references, to be looked at for controls beneath it.
-TEST(AdvertsGameRun, TheBannerLiesAlongTheBottomOfThePuzzleAndTheGallery) {
+TEST(AdvertsGameRun, TheBannerLiesAlongTheBottomOfThePuzzleTheGalleryAndTheStageSelect) {
   AdvertRun run;
   run.toSelect();
   PuzzleDriver drive(run.harness, *run.app);
@@ -257,6 +257,10 @@ TEST(AdvertsGameRun, TheBannerLiesAlongTheBottomOfThePuzzleAndTheGallery) {
   run.harness.step(144);  // the cover has lifted, the gallery's arrival has played
   ASSERT_NE(banner->parent(), nullptr) << "the gallery asks for it again";
   EXPECT_TRUE(popuptest::matchesReference(*rt::FrameShot::capture(run.harness.stage()), "banner_gallery"));
+  run.runTo(SceneClass::of<SelectScene>());
+  run.harness.step(60);  // the boxes have fallen in
+  ASSERT_NE(banner->parent(), nullptr) << "the stage select asks for it too";
+  EXPECT_TRUE(popuptest::matchesReference(*rt::FrameShot::capture(run.harness.stage()), "banner_select"));
 }
 
 }  // namespace
