@@ -17,13 +17,17 @@
 #include "runtime/display/Graphics.h"
 #include "runtime/display/Shape.h"
 #include "runtime/render/FrameShot.h"
+#include "runtime/testing/ScriptedWebView.h"
 #include "savedata/MyFileObject.h"
 #include "screens/ViewScene.h"
+#include "screens/WhereToTap.h"
 #include "support/PopupReference.h"
+#include "support/ReadmeRows.h"
 
 namespace {
 
 using adrun::AdvertRun;
+using rt::testkit::ScriptedLoad;
 
 constexpr rt::Point kClose{320, 904};
 constexpr int kMinute = 24 * 60;  // frames
@@ -109,6 +113,34 @@ TEST(InterAdMC, TheIdleCountHoldsWhileNothingCouldShowAndGoesOnAfterwards) {
   EXPECT_LE(run.mc().houchiCount(), 2) << "the close starts the count again";
 }
 
+TEST(InterAdMC, TheIdleCountHoldsWhileTheInHouseFullScreenIsUpAndTheIdleShowClosesTheWall) {
+  Overlay run;
+  run.toSelect();
+  rt::testkit::ScriptedWebViews pages;
+  pages.next(ScriptedLoad::complete("おすすめ"));
+  run.mc().resetHouchiTime();
+  run.harness.step(100);
+  run.ads()._start_jishaZengamen();
+  run.harness.step();
+  ASSERT_TRUE(run.ads()._is_disp_jishaZengamen());
+  run.harness.step(kMinute);
+  EXPECT_EQ(run.mc().houchiCount(), 100) << "held under the full screen";
+  EXPECT_FALSE(run.mc().isShown());
+  run.ads()._stop_jishaZengamen();
+  run.harness.step(10);
+  EXPECT_EQ(run.mc().houchiCount(), 110) << "and goes on from there";
+
+  pages.next(ScriptedLoad::complete("ほかのアプリ"));
+  run.ads()._start_jishaWall();
+  run.harness.step();
+  ASSERT_TRUE(run.ads()._is_disp_jishaWall());
+  run.mc().resetHouchiTime();
+  run.harness.step(kMinute);
+  ASSERT_TRUE(run.mc().isShown()) << "the wall holds nothing";
+  EXPECT_FALSE(run.ads()._is_disp_jishaWall()) << "the idle show closed the wall";
+  EXPECT_EQ(run.ads().jishaWallClip(), nullptr);
+}
+
 TEST(InterAdMC, ShowingMutesAndHidesTheOtherAdvertsAndClosingBringsThemBack) {
   Overlay run;
   run.toSelect();
@@ -167,6 +199,52 @@ TEST(InterAdMC, ShowingMutesAndHidesTheOtherAdvertsAndClosingBringsThemBack) {
   EXPECT_LE(run.mc().houchiCount(), 2);
   run.harness.step(3);
   EXPECT_EQ(run.ends("Any"), 1u) << "once";
+}
+
+TEST(InterAdMC, ItClosesOnAReleaseOnItsButtonWhereverThePressBeganAndOnlyOnce) {
+  Overlay run;
+  run.toSelect();
+  ASSERT_TRUE(run.ads()._start_interAdMC("Any"));
+  run.harness.press(kClose);
+  run.harness.step();
+  run.harness.release({320, 300});
+  run.harness.step();
+  EXPECT_TRUE(run.mc().isShown()) << "pressed on the button, released on the frame";
+  run.harness.press({100, 1060});
+  run.harness.step();
+  run.harness.move({300, 900});
+  run.harness.step();
+  run.harness.release(kClose);
+  run.harness.step();
+  EXPECT_FALSE(run.mc().isShown()) << "pressed on the backdrop, released on the button";
+  EXPECT_EQ(run.ends("Any"), 1u);
+
+  // Hidden, it has nothing more to close: no second end hook, by its button or by the coordinator.
+  run.tap(kClose);
+  run.mc().close();
+  run.ads()._stop_interAdMC();
+  EXPECT_EQ(run.ends("Any"), 1u);
+}
+
+TEST(InterAdMC, TheCloseButtonLiesWhereTheReadmeSaysAndTheBackdropTakesTheWholeWindow) {
+  Overlay run;
+  run.toSelect();
+  ASSERT_TRUE(run.ads()._start_interAdMC("Any"));
+  run.harness.step();
+  const auto listed = readmeRows("Static interstitial");
+  ASSERT_EQ(listed.count("close_btn"), 1u);
+  const rt::Point at = listed.at("close_btn");
+  EXPECT_EQ(at.x, kClose.x);
+  EXPECT_EQ(at.y, kClose.y);
+  expectControlAt(run.mc().closeBtn(), at);
+  EXPECT_FALSE(run.boundsOf(*run.mc().closeBtn()).intersects(run.boundsOf(*run.mc().placeholder())))
+      << "the rectangle covers its placeholder, never the button";
+  const rt::DisplayObject* backdrop = run.mc().getChildByName("haikei");
+  ASSERT_NE(backdrop, nullptr);
+  for (rt::Point p : {rt::Point{0, 0}, rt::Point{639, 0}, rt::Point{0, 1119}, rt::Point{639, 1119}, rt::Point{60, 1060},
+                      rt::Point{580, 1100}}) {
+    EXPECT_TRUE(backdrop->hitTestPoint(p.x, p.y, true)) << p.x << ", " << p.y;
+  }
 }
 
 TEST(InterAdMC, ASceneChangeWithoutAVideoShowsItUnderTheCoverUntilItsClose) {
