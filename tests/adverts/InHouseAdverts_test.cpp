@@ -3,6 +3,7 @@
 // rules between them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -382,6 +383,35 @@ TEST_F(InHouseAdverts, TheCoordinatorCountsStartsDropsTheOtherAndShowsTheSdkAdve
   ads.willPlayRewardedAdCallback();  // a video drops both
   EXPECT_EQ(ads.jishaZengamenClip(), nullptr);
   EXPECT_FALSE(ads._is_disp_jishaZengamen());
+
+  // Who closes whom, with the static interstitial: what is up, what starts, what is left up.
+  ads.useInterAdMC();
+  const std::function<void()> fullScreenStarts = [&] { ads._start_jishaZengamen(); };
+  const std::function<void()> wallStarts = [&] { ads._start_jishaWall(); };
+  const std::function<void()> overlayShows = [&] { ads._start_interAdMC("Any"); };
+  const std::function<void()> videoStarts = [&] { ads.willPlayRewardedAdCallback(); };
+  struct Row {
+    const char* intent;
+    const std::function<void()>& up;
+    const std::function<void()>& starts;
+    bool fullScreenLeft, wallLeft, overlayLeft;
+  };
+  const Row rows[] = {
+      {"the overlay's show drops the full screen", fullScreenStarts, overlayShows, false, false, true},
+      {"the overlay's show drops the wall", wallStarts, overlayShows, false, false, true},
+      {"the full screen closes the overlay", overlayShows, fullScreenStarts, true, false, false},
+      {"the wall closes the overlay", overlayShows, wallStarts, false, true, false},
+      {"a video closes the overlay", overlayShows, videoStarts, false, false, false},
+  };
+  for (const Row& r : rows) {
+    r.up();
+    r.starts();
+    EXPECT_EQ(ads._is_disp_jishaZengamen(), r.fullScreenLeft) << r.intent;
+    EXPECT_EQ(ads._is_disp_jishaWall(), r.wallLeft) << r.intent;
+    EXPECT_EQ(ads._is_disp_interAdMC(), r.overlayLeft) << r.intent;
+    ads.closeAllAdsAndJisha();
+    ASSERT_FALSE(ads._is_disp_jishaZengamen() || ads._is_disp_jishaWall() || ads._is_disp_interAdMC()) << r.intent;
+  }
 
   // Stopped while loading: the clip is dropped, so its time-out never comes.
   const int before = ads.unhides;
