@@ -585,6 +585,30 @@ TEST(AppLovinMax, OnTheDesktopTheSimulatorsButtonsEndTheVideo) {
 
 const std::string kReview = "/api_v1/get_shinsei.php";
 
+// The iOS profile, put back when the test is done.
+struct IosProfile {
+  IosProfile() {
+    rt::DeviceInfo::setProfile(Profile::Ios);
+    Device::forget();
+  }
+  ~IosProfile() {
+    rt::DeviceInfo::reset();
+    Device::forget();
+  }
+};
+
+// An application object under the iOS profile whose API host is the loopback server.
+struct IosApp : IosProfile {
+  IosApp() {
+    app.so = std::make_shared<MemoryStore>();
+    app.domain = "127.0.0.1:" + std::to_string(server.port());
+  }
+  rt::testkit::TestHttpsServer server;
+  rt::testkit::TrustTestServer trust{server};
+  rt::Harness harness;
+  Main app;
+};
+
 TEST(StoreReview, OnIosTheAnswerDecidesTheModeOnce) {
   struct Case {
     const char* intent;
@@ -600,14 +624,9 @@ TEST(StoreReview, OnIosTheAnswerDecidesTheModeOnce) {
       {"a 500 page", ScriptedAnswer::html(500), true},
   };
   for (const Case& c : cases) {
-    rt::testkit::TestHttpsServer server;
-    rt::testkit::TrustTestServer trust{server};
-    rt::DeviceInfo::setProfile(Profile::Ios);
-    Device::forget();
-    rt::Harness harness;
-    Main app;
-    app.so = std::make_shared<MemoryStore>();
-    app.domain = "127.0.0.1:" + std::to_string(server.port());
+    IosApp ios;
+    rt::testkit::TestHttpsServer& server = ios.server;
+    rt::Harness& harness = ios.harness;
     MainShori::vNo = "1.0.0";
     server.script(kReview, c.answer);
     AdManager ads;
@@ -621,22 +640,15 @@ TEST(StoreReview, OnIosTheAnswerDecidesTheModeOnce) {
     harness.advanceMs(61000);
     rt::testkit::settleFor(50);
     EXPECT_EQ(server.requestCount(kReview), 1u) << c.intent << ": one answer decides the run";
-    rt::DeviceInfo::reset();
-    Device::forget();
   }
 }
 
 TEST(StoreReview, WithoutAnAnswerItIsAskedEveryThirtySecondsAndStaysOff) {
   ScriptedAnswer dropped;
   dropped.closeWithoutAnswer = true;
-  rt::testkit::TestHttpsServer server;
-  rt::testkit::TrustTestServer trust{server};
-  rt::DeviceInfo::setProfile(Profile::Ios);
-  Device::forget();
-  rt::Harness harness;
-  Main app;
-  app.so = std::make_shared<MemoryStore>();
-  app.domain = "127.0.0.1:" + std::to_string(server.port());
+  IosApp ios;
+  rt::testkit::TestHttpsServer& server = ios.server;
+  rt::Harness& harness = ios.harness;
   server.script(kReview, dropped);
   AdManager ads;
   ASSERT_TRUE(rt::testkit::settleUntil([&] { return server.requestCount(kReview) == 1; }));
@@ -654,8 +666,6 @@ TEST(StoreReview, WithoutAnAnswerItIsAskedEveryThirtySecondsAndStaysOff) {
   ASSERT_TRUE(rt::testkit::settleUntil([&] { return server.requestCount(kReview) == 4; }));
   EXPECT_FALSE(ads.isSinsaMode());
   server.release(kReview);
-  rt::DeviceInfo::reset();
-  Device::forget();
 }
 
 TEST(StoreReview, ElsewhereItIsOffAndNothingIsAsked) {
@@ -669,18 +679,12 @@ TEST(StoreReview, ElsewhereItIsOffAndNothingIsAsked) {
 }
 
 TEST(StoreReview, ABannerShownBeforeTheAnswerStaysAndLaterRequestsAreRefused) {
-  rt::testkit::TestHttpsServer server;
-  rt::testkit::TrustTestServer trust{server};
-  rt::DeviceInfo::setProfile(Profile::Ios);
-  Device::forget();
+  IosApp ios;
+  rt::testkit::TestHttpsServer& server = ios.server;
   NativeMax::calls.clear();
   rt::ExtensionRegistry::add(std::string(MaxExtension::EXTENSION_ID),
                              [](std::string_view) { return std::make_unique<NativeMax>(); },
                              "<extension>\n  <id>jp.quillmoss.Max</id>\n  <versionNumber>6.1.0</versionNumber>\n</extension>");
-  rt::Harness harness;
-  Main app;
-  app.so = std::make_shared<MemoryStore>();
-  app.domain = "127.0.0.1:" + std::to_string(server.port());
   MainShori::vNo = "1.0.0";
   server.script("/api_v1/get_max.php", {.body = "max_ban_ios=BN1&max_rec_ios=MR1&max_re_ios=RV1"});
   server.script(kReview, {.body = "sinsei_v_no=1.0.0", .delayMs = 1500});
@@ -688,7 +692,7 @@ TEST(StoreReview, ABannerShownBeforeTheAnswerStaysAndLaterRequestsAreRefused) {
   ads.useInterAdMC();
   ASSERT_TRUE(rt::testkit::settleUntil([&] { return ads.mediation()->completedApi(); }));
   ads.setIDFA("IDFA-1");
-  harness.advanceMs(2);
+  ios.harness.advanceMs(2);
   ads.showFooter();
   EXPECT_EQ(NativeMax::calls.back(), "QMWMaxShowBanner BN1");
   ASSERT_TRUE(rt::testkit::settleUntil([&] { return ads.isSinsaMode(); }));
@@ -704,8 +708,6 @@ TEST(StoreReview, ABannerShownBeforeTheAnswerStaysAndLaterRequestsAreRefused) {
   ads.closeAllAdsAndJisha();
   EXPECT_EQ(NativeMax::calls.front(), "QMWMaxHideBanner BN1") << "until the scene is left";
   rt::ExtensionRegistry::remove(MaxExtension::EXTENSION_ID);
-  rt::DeviceInfo::reset();
-  Device::forget();
   MainShori::chudanSystemFlg = false;
 }
 

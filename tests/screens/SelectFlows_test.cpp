@@ -246,12 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SelectFlows, TheThirtiethClearRevealsTheFinalBoxWhileTapsWait) {
   SelectGame game;
-  Progress p;
-  p.cleared(30);
-  p.clearWorld = 6;
-  p.clearStage = 5;
-  p.reviewFlg = 1;
-  game.write(p);
+  game.write(selecttest::thirtiethJustCleared());
   game.toSelect();
   SelectScene* s = game.scene();
   EXPECT_EQ(s->last_kumipa_flg, 1);
@@ -287,11 +282,8 @@ TEST(SelectFlows, TheThirtiethClearRevealsTheFinalBoxWhileTapsWait) {
 
 TEST(SelectFlows, AVisitAfterTheRevealShowsTheFinalBoxAtOnce) {
   SelectGame game;
-  Progress p;
-  p.cleared(30);
-  p.clearWorld = 6;  // the run ended during the reveal: the save still names the last clear
-  p.clearStage = 5;
-  p.reviewFlg = 1;
+  // The run ended during the reveal: the save still names the last clear.
+  Progress p = selecttest::thirtiethJustCleared();
   p.lastKumipa = 1;
   game.write(p);
   game.toSelect();

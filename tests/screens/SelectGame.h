@@ -50,6 +50,17 @@ struct Progress {
   }
 };
 
+// Every stage of worlds 1-6 cleared, the last of them (6_5) just now, the rating prompt answered:
+// the stage select of this visit reveals the final box.
+inline Progress thirtiethJustCleared() {
+  Progress p;
+  p.cleared(30);
+  p.clearWorld = 6;
+  p.clearStage = 5;
+  p.reviewFlg = 1;
+  return p;
+}
+
 class SelectGame {
  public:
   explicit SelectGame(double fps = 24) : harness(fps) {

@@ -258,12 +258,7 @@ TEST(SelectScene, PicturesOfThePanels) {
 
 TEST(SelectScene, PictureOfTheRevealedFinalBox) {
   SelectGame game;
-  Progress p;
-  p.cleared(30);
-  p.clearWorld = 6;
-  p.clearStage = 5;
-  p.reviewFlg = 1;
-  game.write(p);
+  game.write(selecttest::thirtiethJustCleared());
   game.toSelect();
   SelectScene* s = game.scene();
   ASSERT_TRUE(game.harness.stepUntil([&] { return s->fadePop()->_is_stat() == 0; }, 200));
