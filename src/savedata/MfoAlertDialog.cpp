@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/display/ArtSymbol.h"
 #include "runtime/display/Graphics.h"
@@ -72,6 +73,13 @@ rt::ChildTrack label(Symbol symbol, int from, int to, double y) {
   return track("", std::move(symbol), from, to, -w / 2, y);
 }
 
+// One frame of a panel: its heading and its message, centred.
+void addPage(std::vector<rt::ChildTrack>& tracks, int frame, std::string heading, std::string message, double headingY,
+             double messageY, double messageHeight) {
+  tracks.push_back(label(text(std::move(heading), 36, kInk, true, 500, 56), frame, frame, headingY));
+  tracks.push_back(label(text(std::move(message), 26, kInk, false, 500, messageHeight), frame, frame, messageY));
+}
+
 Symbol panel(double height) {
   return shape([height](rt::Graphics& g) {
     g.lineStyle(kOutline, kInk);
@@ -110,31 +118,34 @@ std::shared_ptr<const rt::ArtSymbol> dialogSymbol() {
     });
 
     constexpr double panelH = 480;
-    auto errorPanel = clip("", 2, {
-        track("", panel(panelH), 1, 2, 0, 0),
-        label(text("セーブデータエラー", 36, kInk, true, 500, 56), 1, 1, -205),
-        label(text("セーブデータを読み込めませんでした。\n"
-                   "このままでは進み具合を保存できません。\n"
-                   "データをリセットすると、\n"
-                   "はじめから遊べるようになります。",
-                   26, kInk, false, 500, 190),
-              1, 1, -130),
-        label(text("確認", 36, kInk, true, 500, 56), 2, 2, -205),
-        label(text("本当にリセットしますか？\n"
-                   "これまでの記録はすべて消えます。\n"
-                   "もう一度ボタンを押すと\n"
-                   "リセットします。",
-                   26, kInk, false, 500, 190),
-              2, 2, -130),
-        track("init_btn", resetButton(), 1, 2, 0, 160),
-    });
+    std::vector<rt::ChildTrack> errorTracks{track("", panel(panelH), 1, 3, 0, 0)};
+    addPage(errorTracks, 1, "セーブデータエラー",
+            "セーブデータを読み込めませんでした。\n"
+            "このままでは進み具合を保存できません。\n"
+            "データをリセットすると、\n"
+            "はじめから遊べるようになります。",
+            -205, -130, 190);
+    addPage(errorTracks, 2, "確認",
+            "本当にリセットしますか？\n"
+            "これまでの記録はすべて消えます。\n"
+            "もう一度ボタンを押すと\n"
+            "リセットします。",
+            -205, -130, 190);
+    addPage(errorTracks, 3, "保存できません",
+            "この場所にはセーブデータを\n"
+            "書き込めないため、保存できません。\n"
+            "保存先を確かめてから、\n"
+            "アプリを再起動してください。",
+            -205, -130, 190);
+    errorTracks.push_back(track("init_btn", resetButton(), 1, 3, 0, 160));
+    auto errorPanel = clip("", 3, std::move(errorTracks));
 
     constexpr double noticeH = 300;
-    auto restartNotice = clip("", 1, {
-        track("", panel(noticeH), 1, 1, 0, 0),
-        label(text("リセット完了", 36, kInk, true, 500, 56), 1, 1, -115),
-        label(text("セーブデータをリセットしました。\nアプリを再起動してください。", 26, kInk, false, 500, 110), 1, 1, -40),
-    });
+    std::vector<rt::ChildTrack> noticeTracks{track("", panel(noticeH), 1, 2, 0, 0)};
+    addPage(noticeTracks, 1, "リセット完了", "セーブデータをリセットしました。\nアプリを再起動してください。", -115, -40, 110);
+    addPage(noticeTracks, 2, "リセットできませんでした",
+            "セーブデータは消さずに残してあります。\n保存先を確かめてから、\nアプリを再起動してください。", -103, -38, 150);
+    auto restartNotice = clip("", 2, std::move(noticeTracks));
 
     return std::shared_ptr<const rt::ArtSymbol>(clip("MfoAlertDialog", 1, {
         track("mc_haikei", backdrop, 1, 1, kCentreX, 0),
@@ -168,11 +179,11 @@ void MfoAlertDialog::placeParts(double y) {
   }
 }
 
-void MfoAlertDialog::showErrorPanel() {
+void MfoAlertDialog::showErrorPanel(Trouble trouble) {
   if (auto* notice = mc_restartDialog()) notice->setVisible(false);
   if (auto* panel = mc_dialog()) {
     panel->setVisible(true);
-    panel->gotoAndStop(1);
+    panel->gotoAndStop(trouble == Trouble::Unreadable ? 1 : 3);
   }
 }
 
@@ -180,7 +191,14 @@ void MfoAlertDialog::showConfirmation() {
   if (auto* panel = mc_dialog()) panel->gotoAndStop(2);
 }
 
-void MfoAlertDialog::showRestartNotice() {
+void MfoAlertDialog::showRestartNotice() { showOutcome(1); }
+
+void MfoAlertDialog::showResetFailed() { showOutcome(2); }
+
+void MfoAlertDialog::showOutcome(int frame) {
   if (auto* panel = mc_dialog()) panel->setVisible(false);
-  if (auto* notice = mc_restartDialog()) notice->setVisible(true);
+  if (auto* notice = mc_restartDialog()) {
+    notice->setVisible(true);
+    notice->gotoAndStop(frame);
+  }
 }

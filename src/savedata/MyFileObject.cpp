@@ -10,8 +10,6 @@
 #include "framework/quillkit/Log.h"
 #include "runtime/core/Amf3.h"
 #include "runtime/core/Event.h"
-#include "runtime/display/MovieClip.h"
-#include "runtime/display/PointerEvent.h"
 #include "runtime/display/Stage.h"
 #include "runtime/platform/FileError.h"
 #include "runtime/platform/FileStream.h"
@@ -198,26 +196,26 @@ void MyFileObject::chooseBetween(const CopyRead& prim, const CopyRead& seco, boo
   prim_data = prim.map ? prim.map : rt::Object::make();
   seco_data = seco.map ? seco.map : rt::Object::make();
   rt::ObjectPtr taken;
-  int rewrite = 0;  // 1 primary, 2 secondary
+  Copy rewrite = Copy::None;
   if (prim.map && seco.map) {
     const int gp = generationOf(prim.map);
     const int gs = generationOf(seco.map);
     // A tie goes to the secondary copy; the other is rewritten only when far behind.
     if (gp > gs) {
       taken = prim.map;
-      if (gs < gp - 5) rewrite = 2;
+      if (gs < gp - 5) rewrite = Copy::Secondary;
     } else {
       taken = seco.map;
-      if (gp < gs - 5) rewrite = 1;
+      if (gp < gs - 5) rewrite = Copy::Primary;
     }
     FILE_STATUS = READ_SUCCESS;
   } else if (prim.map) {
     taken = prim.map;
-    rewrite = 2;
+    rewrite = Copy::Secondary;
     FILE_STATUS = READ_PRIM_ONLY;
   } else if (seco.map) {
     taken = seco.map;
-    rewrite = 1;
+    rewrite = Copy::Primary;
     FILE_STATUS = READ_SECO_ONLY;
   } else {
     data = freshMap();
@@ -232,7 +230,7 @@ void MyFileObject::chooseBetween(const CopyRead& prim, const CopyRead& seco, boo
   }
   data = clone(taken);
   loaded_iterator = generationOf(taken);
-  if (rewrite) rewriteCopy(rewrite);
+  if (rewrite != Copy::None) rewriteCopy(rewrite);
   if (rewriteMarker) writeMarker(masterFile(), mastErrorFlg);
   deleteQuietly(errorLogFile());
 }
@@ -293,20 +291,17 @@ MyFileObject::CopyRead MyFileObject::loadPrimaryData() {
   }
   primErrorFlg = 0;
   rt::Value v;
-  try {
-    STREAM->open(file, rt::FileMode::Read);
-    v = STREAM->readObject();
-  } catch (const rt::FileError& e) {
-    primErrorFlg = readErrorKind(e);
+  std::string why;
+  if (auto failed = throughStream(file, rt::FileMode::Read, [&](rt::FileStream& s) { v = s.readObject(); })) {
+    primErrorFlg = readErrorKind(*failed);
+    why = failed->what();
+  } else if (!v.isObject()) {
+    // A number or a text where the map should be is as unreadable as cut-short bytes.
+    primErrorFlg = ERROR_TYPE_READ_DEF;
+    why = std::string("it holds a ") + rt::Value::kindName(v.kind()) + ", not a map";
   }
-  try {
-    STREAM->close();
-  } catch (const rt::FileError& e) {
-    latch("loadPrimaryData()", std::string("primary copy: closing after the read failed: ") + e.what());  // what was read is still used
-  }
-  // A number or a text where the map should be is as unreadable as cut-short bytes.
-  if (!primErrorFlg && !v.isObject()) primErrorFlg = ERROR_TYPE_READ_DEF;
   if (primErrorFlg) {
+    Log::logWarning("MyFileObject", "load @ primary copy: cannot be read: " + why);
     primDamaged_ = true;
     return out;
   }
@@ -343,33 +338,29 @@ bool MyFileObject::initialize(const rt::ObjectPtr& carried) {
   }
 
   primErrorFlg = 0;
-  const rt::File prim = primaryFile();
-  keepDamagedPrimary();
-  try {
-    const rt::ObjectPtr& first = carried ? data : prim_data;
-    rt::replaceFile(*STREAM, prim, [&](rt::FileStream& s) { s.writeObject(rt::Value(first)); });
-  } catch (const rt::FileError& e) {
-    if (e.kind() == rt::FileErrorKind::Close) {
-      latch("initialize()", std::string("primary copy: not made durable: ") + e.what());
+  WriteFailure primFailure;
+  if (!replacePrimary(carried ? data : prim_data, primFailure)) {
+    if (primFailure.storage) {
+      latch("initialize()", "the primary copy could not be set up");
     } else {
       primErrorFlg = ERROR_TYPE_WRITE_Error;
     }
   }
   try {
-    _size = static_cast<double>(prim.size());
+    _size = static_cast<double>(primaryFile().size());
   } catch (const rt::FileError&) {
   }
   if (LESS_MEMORY_FLG) return false;
 
   secoErrorFlg = 0;
-  try {
-    rt::SharedObject& so = secondary();
-    // Replaced by the flush, never removed first: the old object stays until the new one is down.
-    so.data()->clear();
-    copyKeysOver(carried ? *data : *seco_data, *so.data());
-    if (so.flush() != rt::FlushStatus::Written && !carried) so.clear();
-  } catch (const std::exception& e) {
-    latch("initialize()", "secondary copy " + secondaryName() + " cannot be set up: " + e.what());
+  // Replaced by the flush, never removed first: the old object stays until the new one is down.
+  WriteFailure secoFailure;
+  if (!storeSecondary(carried ? *data : *seco_data, true, secoFailure)) {
+    if (secoFailure.storage) {
+      latch("initialize()", "the secondary copy could not be set up");
+    } else if (!carried && seco_) {
+      seco_->clear();
+    }
   }
 
   writeMarker(masterFile(), mastErrorFlg);
@@ -391,7 +382,7 @@ void MyFileObject::keepDamagedPrimary() {
                                       std::strerror(errno));
     return;
   }
-  Log::logWarning("MyFileObject", "keepDamagedPrimary() @ the primary copy could not be read; its bytes are kept in " + aside);
+  Log::logWarning("MyFileObject", "keepDamagedPrimary() @ the unreadable primary copy is kept as " + aside);
 }
 
 void MyFileObject::importLegacy() {
@@ -425,16 +416,7 @@ void MyFileObject::loadReserveData() {
     } catch (const rt::FileError&) {
     }
     rt::Value v;
-    try {
-      STREAM->open(r.file, rt::FileMode::Read);
-      v = STREAM->readObject();
-    } catch (const rt::FileError&) {
-    }
-    try {
-      STREAM->close();
-    } catch (const rt::FileError& e) {
-      latch("loadReserveData()", "closing " + r.file.name() + " after the read failed: " + e.what());
-    }
+    throughStream(r.file, rt::FileMode::Read, [&](rt::FileStream& s) { v = s.readObject(); });  // unreadable: not merged
     if (v.isObject()) r.map = v.object();
     found.push_back(std::move(r));
   }
@@ -485,13 +467,13 @@ bool MyFileObject::flush() {
   ++loaded_iterator;
   data->set(kIterator, loaded_iterator);
 
-  const bool automatic = IGNORE_FLG == 0;
-  int target = IGNORE_FLG;
+  const bool automatic = IGNORE_FLG == Copy::None;
+  Copy target = IGNORE_FLG;
   if (automatic) {
     if (activationFlg == 0) {
-      target = 1;
+      target = Copy::Primary;
     } else if (activationFlg == 1 || exitFlg == 1) {
-      target = 2;
+      target = Copy::Secondary;
     } else {
       // After the deactivate dispatch and before the next activate nothing is written; later
       // saves of the run stay with the copy the suspension wrote.
@@ -504,7 +486,7 @@ bool MyFileObject::flush() {
   WriteFailure first;
   if (writeCopy(target, first)) return written();
   // One failing copy must not cost the save: the other copy takes it, and later saves follow.
-  const int other = target == 1 ? 2 : 1;
+  const Copy other = target == Copy::Primary ? Copy::Secondary : Copy::Primary;
   WriteFailure second;
   if (writeCopy(other, second)) {
     if (automatic) IGNORE_FLG = other;
@@ -514,9 +496,8 @@ bool MyFileObject::flush() {
   unsaved_ = true;
   // Storage that failed on both copies in one save ends saving for the run; a failure the other
   // copy absorbed ends nothing, as the save is on disk.
-  if (first.storage || second.storage) {
-    latch("flush()", "neither copy could be written (" + first.text + "; " + second.text + ")");
-  }
+  // (Each failure has its line already.)
+  if (first.storage || second.storage) latch("flush()", "neither copy could be written");
   return false;
 }
 
@@ -527,14 +508,16 @@ bool MyFileObject::written() {
   return true;
 }
 
-bool MyFileObject::writeCopy(int which, WriteFailure& failure) {
-  return which == 1 ? writePrimary(failure) : writeSecondary(failure);
+bool MyFileObject::writeCopy(Copy which, WriteFailure& failure) {
+  return which == Copy::Primary ? writePrimary(failure) : writeSecondary(failure);
 }
 
-void MyFileObject::rewriteCopy(int which) {
+void MyFileObject::rewriteCopy(Copy which) {
   WriteFailure failure;
   // At load a storage failure ends saving as ever; the dialog follows at the end of the load.
-  if (!writeCopy(which, failure) && failure.storage) latch("load", failure.text);
+  if (!writeCopy(which, failure) && failure.storage) {
+    latch("load", std::string(which == Copy::Primary ? "the primary" : "the secondary") + " copy could not be rewritten");
+  }
 }
 
 bool MyFileObject::writePrimary(WriteFailure& failure) {
@@ -542,32 +525,46 @@ bool MyFileObject::writePrimary(WriteFailure& failure) {
   data->set(kVersionStamp, std::string(_myVersion));
   const rt::File file = primaryFile();
   if (file.exists()) measureSpace();
-  keepDamagedPrimary();
-  try {
-    rt::replaceFile(*STREAM, file, [&](rt::FileStream& s) { s.writeObject(rt::Value(data)); });
-  } catch (const rt::FileError& e) {
-    failure.storage = e.kind() == rt::FileErrorKind::Close;
-    failure.text = std::string("primary copy: ") + (failure.storage ? "not made durable: " : "not written: ") + e.what();
-    return false;
-  }
+  if (!replacePrimary(data, failure)) return false;
   if (file.exists()) measureSpace();
   return true;
 }
 
-bool MyFileObject::writeSecondary(WriteFailure& failure) {
+bool MyFileObject::writeSecondary(WriteFailure& failure) { return storeSecondary(*data, false, failure); }
+
+bool MyFileObject::replacePrimary(const rt::ObjectPtr& map, WriteFailure& failure) {
+  keepDamagedPrimary();
   try {
-    rt::SharedObject& so = secondary();
-    copyKeysOver(*data, *so.data());
-    const rt::FlushStatus status = so.flush();
-    if (status == rt::FlushStatus::Written) return true;
-    failure.text = status == rt::FlushStatus::Pending ? "secondary copy: the storage holds the write pending"
-                                                      : "secondary copy: not written";
-    return false;
-  } catch (const std::exception& e) {
-    failure.storage = true;
-    failure.text = std::string("secondary copy: storage error: ") + e.what();
+    rt::replaceFile(*STREAM, primaryFile(), [&](rt::FileStream& s) { s.writeObject(rt::Value(map)); });
+    return true;
+  } catch (const rt::FileError& e) {
+    const bool storage = e.kind() == rt::FileErrorKind::Close;
+    reportWriteFailure(failure, storage, std::string("primary copy: ") + (storage ? "not made durable: " : "not written: ") + e.what());
     return false;
   }
+}
+
+bool MyFileObject::storeSecondary(const rt::Object& from, bool fresh, WriteFailure& failure) {
+  try {
+    rt::SharedObject& so = secondary();
+    if (fresh) so.data()->clear();
+    copyKeysOver(from, *so.data());
+    const rt::FlushStatus status = so.flush();
+    if (status == rt::FlushStatus::Written) return true;
+    reportWriteFailure(failure, false,
+                       status == rt::FlushStatus::Pending ? "secondary copy: the storage holds the write pending"
+                                                          : "secondary copy: not written: " + so.failure());
+    return false;
+  } catch (const std::exception& e) {
+    reportWriteFailure(failure, true, std::string("secondary copy: storage error: ") + e.what());
+    return false;
+  }
+}
+
+void MyFileObject::reportWriteFailure(WriteFailure& failure, bool storage, const std::string& text) {
+  // What failed and where, from the file layer's own words (names and system errors, never values).
+  Log::logWarning("MyFileObject", "write @ " + text);
+  failure.storage = storage;
 }
 
 void MyFileObject::latch(std::string_view where, const std::string& why) {
@@ -582,18 +579,27 @@ rt::SharedObject& MyFileObject::secondary() {
 }
 
 void MyFileObject::writeMarker(const rt::File& file, int& errorKind) {
-  errorKind = 0;
+  const bool failed = throughStream(file, rt::FileMode::Write, [](rt::FileStream& s) { s.writeInt(1); }).has_value();
+  errorKind = failed ? ERROR_TYPE_WRITE_Error : 0;
+}
+
+std::optional<rt::FileError> MyFileObject::throughStream(const rt::File& file, rt::FileMode mode,
+                                                         const std::function<void(rt::FileStream&)>& step) {
+  std::optional<rt::FileError> failed;
   try {
-    STREAM->open(file, rt::FileMode::Write);
-    STREAM->writeInt(1);
-  } catch (const rt::FileError&) {
-    errorKind = ERROR_TYPE_WRITE_Error;
+    STREAM->open(file, mode);
+    step(*STREAM);
+  } catch (const rt::FileError& e) {
+    failed = e;
   }
   try {
     STREAM->close();
   } catch (const rt::FileError& e) {
-    latch("writeMarker()", file.name() + ": not made durable: " + e.what());
+    const bool read = mode == rt::FileMode::Read;
+    latch(read ? "read" : "write",
+          file.name() + (read ? ": closing after the read failed: " : ": not made durable: ") + e.what());
   }
+  return failed;
 }
 
 void MyFileObject::deleteQuietly(const rt::File& file) {
@@ -658,66 +664,4 @@ void MyFileObject::mytrace(std::initializer_list<rt::Value> values) {
     line += v.toText();
   }
   (void)line;
-}
-
-// --- the error dialog ---
-
-void MyFileObject::viewAlertMessage() {
-  if (ALERT_FLG) return;
-  rt::DisplayObjectContainer* root = main.get();
-  rt::Stage* stage = SWF_STAGE.get();
-  if (CLOSED_FLG || !root || !stage) return;
-  ALERT_FLG = 1;
-  if (!alertDialog) {
-    alertDialog = std::make_shared<MfoAlertDialog>();
-    alertDialog->placeParts(stage->stageHeight() / 2);
-  }
-  if (auto* parent = alertDialog->parent()) parent->removeChild(alertDialog.get());
-  root->addChild(alertDialog);
-  alertDialog->showErrorPanel();
-  if (auto* button = alertDialog->init_btn()) {
-    clickListener_ = button->addEventListener(rt::events::CLICK, [this](rt::Event&) { _init_btn(); }, 0, this);
-  }
-  // At the end of the frame, after every frame handler (a scene change raises the loading cover in
-  // its own), so that the frame is drawn with the dialog on top.
-  frameListener_ = alertDialog->addEventListener(rt::events::EXIT_FRAME, [this](rt::Event&) { onAlertFrame(); }, 0, this);
-  RESET_DIALOG_FLG = 1;
-}
-
-void MyFileObject::onAlertFrame() {
-  rt::DisplayObjectContainer* root = main.get();
-  if (!root || !alertDialog) return;
-  memento_main_children = root->numChildren();
-  // The dialog stays above scenes and pop-ups for the rest of the run: a run whose saves are all
-  // refused must never look like one that saves. Only the in-house full-screen advert goes above.
-  if (alertDialog->parent() != root) root->addChild(alertDialog);
-  rt::DisplayObject* advert = root->getChildByClassName("Zengamen", true);
-  const int n = root->numChildren();
-  const bool inPlace = advert ? root->getChildAt(n - 1) == advert && root->getChildAt(n - 2) == alertDialog.get()
-                              : root->getChildAt(n - 1) == alertDialog.get();
-  if (inPlace) return;
-  root->raiseToTop(alertDialog.get());
-  if (advert) root->raiseToTop(advert);
-}
-
-void MyFileObject::_init_btn() {
-  if (!alertDialog) return;
-  if (RESET_DIALOG_FLG == 1) {
-    alertDialog->showConfirmation();
-    RESET_DIALOG_FLG = 2;
-  } else if (RESET_DIALOG_FLG == 2) {
-    deleteALL();
-    alertDialog->showRestartNotice();
-    if (auto* button = alertDialog->init_btn()) button->removeEventListener(clickListener_);
-    clickListener_ = 0;
-    RESET_DIALOG_FLG = 3;
-  }
-}
-
-void MyFileObject::deleteALL() {
-  // A copy of the list: a set-up does not change it, but nothing here should depend on that.
-  auto stores = instances;
-  for (auto& [name, store] : stores) {
-    if (!store->CLOSED_FLG) store->initialize();
-  }
 }

@@ -17,6 +17,7 @@
 // Stores are made only by getLocal; one per name, loaded as soon as getLocal returns.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -29,11 +30,12 @@
 #include "runtime/core/Tracked.h"
 #include "runtime/core/Value.h"
 #include "runtime/platform/File.h"
+#include "runtime/platform/FileError.h"
+#include "runtime/platform/FileStream.h"
 #include "savedata/BaseSharedObject.h"
 
 namespace rt {
 class DisplayObjectContainer;
-class FileStream;
 class SharedObject;
 class Stage;
 }  // namespace rt
@@ -53,6 +55,11 @@ class MyFileObject : public BaseSharedObject, public rt::Tracked {
   static constexpr int ERROR_TYPE_READ_DEF = 3;
   static constexpr int ERROR_TYPE_WRITE_Error = 4;
   static constexpr int ERROR_TYPE_NOTFOUND = 5;
+
+  // One of the two copies: what a flush writes, what the last automatic flush tried
+  // (LAST_WRITE_NO, None before the first) and what a pin holds (IGNORE_FLG, None for the
+  // automatic choice). The numbers are the ones the store has always answered.
+  enum class Copy { None = 0, Primary = 1, Secondary = 2 };
 
   // Load status (FILE_STATUS).
   static constexpr int READ_SUCCESS = 0;
@@ -84,7 +91,7 @@ class MyFileObject : public BaseSharedObject, public rt::Tracked {
   void clear() override;
   // Byte size of the primary file when this run set up fresh files, else 0.
   double size() override { return _size; }
-  // Shows the error dialog, once per run whichever store asks.
+  // Shows the error dialog, once per run whichever store asks (its flow: MyFileObjectDialog.cpp).
   void viewAlertMessage() override;
 
   // False after a first start (fresh files) and after a failed load.
@@ -104,9 +111,9 @@ class MyFileObject : public BaseSharedObject, public rt::Tracked {
   int loadStatus() const { return FILE_STATUS; }
   int generation() const { return loaded_iterator; }
   // The copy the last automatic flush tried (1 primary, 2 secondary, 0 none yet).
-  int lastWriteNo() const { return LAST_WRITE_NO; }
+  int lastWriteNo() const { return static_cast<int>(LAST_WRITE_NO); }
   // The pinned target: 0 automatic choice, 1 primary, 2 secondary.
-  int pinnedTarget() const { return IGNORE_FLG; }
+  int pinnedTarget() const { return static_cast<int>(IGNORE_FLG); }
   bool denied() const { return DENY_FLG != 0; }
   bool closed() const { return CLOSED_FLG != 0; }
   // 0 active, 1 deactivating, 2 deactivated.
@@ -170,17 +177,27 @@ class MyFileObject : public BaseSharedObject, public rt::Tracked {
   void loadReserveData();
   void attachToStage();
 
-  // Why a copy was not written: `storage` when the storage itself failed (a sync, the key-value
-  // storage), as against a write refused or pending; `text` names the copy and the failure.
+  // How a copy failed to be written: `storage` when the storage itself failed (a sync, the
+  // key-value storage), as against a write refused or pending.
   struct WriteFailure {
     bool storage = false;
-    std::string text;
   };
-  bool writeCopy(int which, WriteFailure& failure);
+  bool writeCopy(Copy which, WriteFailure& failure);
   // A load's rewrite of one copy from the other (its result is not looked at).
-  void rewriteCopy(int which);
+  void rewriteCopy(Copy which);
   bool writePrimary(WriteFailure& failure);
   bool writeSecondary(WriteFailure& failure);
+  // The two writes every save, rewrite and set-up of a copy goes through. The primary file is
+  // replaced by `map`; the secondary object takes every key of `from` (after emptying it when
+  // `fresh`). A failure fills `failure` and writes its one line, which never holds the data.
+  bool replacePrimary(const rt::ObjectPtr& map, WriteFailure& failure);
+  bool storeSecondary(const rt::Object& from, bool fresh, WriteFailure& failure);
+  static void reportWriteFailure(WriteFailure& failure, bool storage, const std::string& text);
+  // The one way the store reads or writes a file of its own: the shared stream opened on `file`,
+  // `step`, closed. Answers the failure of the opening or of the step; a close that fails sets the
+  // latch, and what the step read still counts.
+  std::optional<rt::FileError> throughStream(const rt::File& file, rt::FileMode mode,
+                                             const std::function<void(rt::FileStream&)>& step);
   // A flush that wrote a copy: what waited on it is done.
   bool written();
   void onExiting();
@@ -193,9 +210,11 @@ class MyFileObject : public BaseSharedObject, public rt::Tracked {
   void deleteQuietly(const rt::File& file);
   void measureSpace();
 
+  // The error dialog (MyFileObjectDialog.cpp).
   void onAlertFrame();
   void _init_btn();
-  static void deleteALL();
+  // Fresh files for every open store; false when one of them could not be set up.
+  static bool deleteALL();
 
   // Class-level state, shared by every file store of the process.
   static std::map<std::string, std::shared_ptr<MyFileObject>, std::less<>> instances;
@@ -216,8 +235,8 @@ class MyFileObject : public BaseSharedObject, public rt::Tracked {
   int mastErrorFlg = 0;
   int FILE_STATUS = READ_SUCCESS;
   int loaded_iterator = 0;
-  int LAST_WRITE_NO = 0;
-  int IGNORE_FLG = 0;
+  Copy LAST_WRITE_NO = Copy::None;
+  Copy IGNORE_FLG = Copy::None;
   int DENY_FLG = 0;
   int CLOSED_FLG = 0;
   int activationFlg = 0;

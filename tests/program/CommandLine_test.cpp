@@ -180,6 +180,25 @@ TEST(CommandLine, AnEndlessScriptIsRefusedAtOnce) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
 }
 
+TEST(CommandLine, ASaveThatIsALinkToAnEndlessDeviceIsADamagedCopy) {
+  Sandbox box;
+  const fs::path saves = box / "saves";
+  ASSERT_EQ(run(box, {"--headless", "--frames", "5", "--storage", saves.string()}).status, 0);
+  const int generation = kptest::savedMap(saves)->get("savelastIterator").toInt();
+  fs::remove(saves / "kumipa2_prim");
+  fs::create_symlink("/dev/zero", saves / "kumipa2_prim");
+
+  const auto start = Clock::now();
+  const Outcome r = run(box, {"--headless", "--frames", "5", "--storage", saves.string()});
+  EXPECT_EQ(r.status, 0) << r.log;
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+  EXPECT_NE(r.log.find("holds more than 16 MB"), std::string::npos) << r.log;
+  // The other copy carried the progress, and the primary is a file of the store's again.
+  EXPECT_FALSE(fs::is_symlink(saves / "kumipa2_prim"));
+  ASSERT_TRUE(kptest::savedMap(saves));
+  EXPECT_GT(kptest::savedMap(saves)->get("savelastIterator").toInt(), generation);
+}
+
 TEST(CommandLine, StopSignalsSaveAsAClosingDoesInBothModes) {
   kptest::XvfbDisplay display(240);
   struct Case {

@@ -132,6 +132,87 @@ TEST_F(AlertDialogTest, TheDialogStaysAboveScenesAndPopupsButBelowTheFullScreenA
   EXPECT_EQ(app->root().getChildAt(app->root().numChildren() - 1), dialog());
 }
 
+// A folder where none of the store's files can be made, whoever runs the test: the places of the
+// temporary files are taken, "shared-objects" is a file, and the marker is a link into nowhere.
+void blockEveryWrite(const fs::path& folder) {
+  fs::create_directories(folder / "kumipa2_prim.tmp" / "held");
+  StoreFolder::writeBytes(folder / "shared-objects", {0x01});
+  fs::create_symlink("/nonexistent/kumipa2_master", folder / "kumipa2_master");
+}
+
+TEST(AlertDialog, ThePanelSaysWhatFailedAndTheResetSaysWhetherItCouldBeDone) {
+  struct Case {
+    const char* intent;
+    void (*prepare)(StoreFolder&);
+    int panelFrame;    // 1: the save cannot be read; 3: nothing can be saved here
+    int outcomeFrame;  // after the second press: 1 reset done, 2 the reset could not be done
+  };
+  const Case cases[] = {
+      {"copies there but unreadable: the reset helps",
+       [](StoreFolder& f) {
+         f.writeCopies(copyAt(12, "prim"), nullptr);
+         StoreFolder::truncateHalf(f.prim());
+       },
+       1, 1},
+      {"a folder that takes no write: not a read failure, and no reset mends it",
+       [](StoreFolder& f) { blockEveryWrite(f.path()); }, 3, 2},
+      {"a secondary that cannot be opened beside a good primary",
+       [](StoreFolder& f) {
+         f.writeCopies(copyAt(20, "prim"), nullptr);
+         fs::create_directories(f.seco());
+       },
+       3, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intent);
+    StoreFolder folder;
+    c.prepare(folder);
+    const auto primBefore = StoreFolder::bytes(folder.prim());
+    rt::Harness harness;
+    auto app = std::make_shared<StoreApp>(harness);
+    MfoAlertDialog* dialog = app->store().dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->mc_dialog()->currentFrame(), c.panelFrame);
+
+    ASSERT_TRUE(harness.tapOn("main.alertDialog.mc_dialog.init_btn"));
+    EXPECT_EQ(dialog->mc_dialog()->currentFrame(), 2) << "the confirmation, whatever the trouble";
+    ASSERT_TRUE(harness.tapOn("main.alertDialog.mc_dialog.init_btn"));
+    EXPECT_EQ(MyFileObject::resetDialogFlg(), 3);
+    EXPECT_FALSE(dialog->mc_dialog()->visible());
+    EXPECT_TRUE(dialog->mc_restartDialog()->visible());
+    EXPECT_EQ(dialog->mc_restartDialog()->currentFrame(), c.outcomeFrame);
+    EXPECT_EQ(harness.traced("the reset could not set up fresh save files"), c.outcomeFrame == 2);
+    if (c.outcomeFrame == 2 && !primBefore.empty()) {
+      EXPECT_EQ(StoreFolder::bytes(folder.prim()), primBefore) << "the player's progress stays";
+    }
+    app.reset();
+  }
+}
+
+TEST(AlertDialog, AfterAResetThatCouldNotBeDoneTheProgressComesBackOnceTheStorageWorks) {
+  StoreFolder folder;
+  folder.writeCopies(copyAt(20, "prim"), nullptr);
+  fs::create_directories(folder.seco());  // the secondary copy's place is blocked
+  {
+    rt::Harness harness;
+    auto app = std::make_shared<StoreApp>(harness);
+    ASSERT_NE(app->store().dialog(), nullptr);
+    harness.tapOn("main.alertDialog.mc_dialog.init_btn");
+    harness.tapOn("main.alertDialog.mc_dialog.init_btn");
+    EXPECT_EQ(app->store().dialog()->mc_restartDialog()->currentFrame(), 2);
+    app.reset();
+  }
+  fs::remove(folder.seco());
+  MyFileObject::test_NewRun();
+  rt::Harness next;
+  auto again = std::make_shared<StoreApp>(next);
+  EXPECT_EQ(again->store().dialog(), nullptr);
+  EXPECT_EQ(again->store().data->get("from").text(), "prim");
+  EXPECT_EQ(again->store().data->get("clear_world").toInt(), 200);
+  EXPECT_TRUE(again->store().flush());
+  again.reset();
+}
+
 TEST_F(AlertDialogTest, ThePanelIsReadableOverADimmedScreen) {
   addScreen(app->root(), "TitleScene", 0xCC2222);
   harness.step();
@@ -151,6 +232,28 @@ TEST_F(AlertDialogTest, ThePanelIsReadableOverADimmedScreen) {
     harness.step();
     rt::FrameShot::save(harness.stage(), std::string(out) + "/store-error-restart.png");
   }
+}
+
+TEST(AlertDialog, TheCannotSavePanelAndTheFailedResetAreReadableToo) {
+  StoreFolder folder;
+  blockEveryWrite(folder.path());
+  rt::Harness harness;
+  auto app = std::make_shared<StoreApp>(harness);
+  addScreen(app->root(), "TitleScene", 0xCC2222);
+  harness.step();
+  auto shot = rt::FrameShot::capture(harness.stage());
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->getPixel(70, 560), 0xFFFFFFu) << "the panel is white";
+  EXPECT_EQ(shot->getPixel(320, 560 - 240), 0x3A3A4Au) << "with an ink outline";
+  const char* out = std::getenv("KP_SHOT_DIR");
+  if (out) rt::FrameShot::save(harness.stage(), std::string(out) + "/store-error-cannot-save.png");
+  harness.tapOn("main.alertDialog.mc_dialog.init_btn");
+  harness.tapOn("main.alertDialog.mc_dialog.init_btn");
+  harness.step();
+  shot = rt::FrameShot::capture(harness.stage());
+  EXPECT_EQ(shot->getPixel(320, 560 - 150), 0x3A3A4Au) << "the outcome panel's outline";
+  if (out) rt::FrameShot::save(harness.stage(), std::string(out) + "/store-error-reset-failed.png");
+  app.reset();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "FileStoreFixture.h"
 #include "runtime/core/Event.h"
 #include "runtime/launch/AppLifecycle.h"
@@ -558,6 +560,69 @@ TEST(MyFileObject, AStorageFailureTheOtherCopyAbsorbsDoesNotStopSaving) {
   EXPECT_EQ(harness.traceLog().count("[MyFileObject] <ERROR>"), 1u) << "said once, when saving stopped";
   EXPECT_TRUE(harness.traced("primary copy"));
   EXPECT_FALSE(harness.traced("clear_world")) << "no saved data in the log";
+}
+
+TEST(MyFileObject, EveryFailedWriteOfACopyLeavesOneLineNamingItAndNeverTheData) {
+  StoreFolder f;
+  rt::Harness harness;  // captures the log
+  auto store = f.start();
+  store->data->set("playerName", "ないしょのなまえ");
+  const auto& log = harness.traceLog();
+  constexpr std::string_view kLine = "[MyFileObject] <WARNING> write @ ";
+
+  fs::create_directories(f.path() / "kumipa2_prim.tmp" / "held");
+  EXPECT_TRUE(store->flush());
+  EXPECT_EQ(log.count(kLine), 1u);
+  EXPECT_EQ(log.count("write @ primary copy: not written: "), 1u);
+
+  // Now pinned to the secondary copy, which fails too: one line for each copy, and the key-value
+  // storage's own layer adds none of its own.
+  fs::create_directories(f.path() / "shared-objects" / "kumipa2_seco.amf.tmp" / "held");
+  EXPECT_FALSE(store->flush());
+  EXPECT_EQ(log.count(kLine), 3u);
+  EXPECT_EQ(log.count("write @ secondary copy: not written: "), 1u);
+  EXPECT_EQ(log.count("write @ primary copy: not written: "), 2u);
+  EXPECT_FALSE(harness.traced("[runtime] <ERROR> shared object"));
+
+  rt::SharedObject::setForcePending(true);
+  EXPECT_FALSE(store->flush());
+  EXPECT_EQ(log.count("write @ secondary copy: the storage holds the write pending"), 1u);
+  rt::SharedObject::setForcePending(false);
+
+  EXPECT_FALSE(harness.traced("ないしょ")) << "no saved data in the log";
+  EXPECT_FALSE(harness.traced("playerName"));
+  EXPECT_FALSE(MyFileObject::lessMemory()) << "refused writes are no storage failure";
+}
+
+TEST(MyFileObject, ASaveFileWithoutEndIsRefusedAtOnceAsAnUnreadableCopy) {
+  struct Case {
+    const char* intent;
+    bool primary;  // which copy is a link to an endless device
+    const char* taken;
+  };
+  const Case cases[] = {
+      {"the primary copy", true, "seco"},
+      {"the secondary copy", false, "prim"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intent);
+    StoreFolder f;
+    f.writeCopies(copyAt(10, "prim"), copyAt(9, "seco"));
+    const fs::path endless = c.primary ? f.prim() : f.seco();
+    fs::remove(endless);
+    fs::create_symlink("/dev/zero", endless);
+    rt::Harness harness;
+
+    const auto start = std::chrono::steady_clock::now();
+    auto store = f.start();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(store->data->get("from").text(), c.taken) << "the other copy's progress";
+    EXPECT_EQ(store->dialog(), nullptr);
+    EXPECT_EQ(harness.traceLog().count("holds more than 16 MB"), 1u) << "one line for the one cause";
+    EXPECT_FALSE(fs::is_symlink(endless)) << "rewritten as a file of the store";
+    EXPECT_EQ(StoreFolder::map(endless)->get("from").text(), c.taken);
+    EXPECT_TRUE(store->flush());
+  }
 }
 
 TEST(MyFileObject, APinnedCopyThatFailsHandsTheSaveToTheOtherOne) {

@@ -136,6 +136,11 @@ Value FileStream::readObject() {
     auto chunk = readUpTo(64 * 1024);
     if (chunk.empty()) break;
     rest.insert(rest.end(), chunk.begin(), chunk.end());
+    if (rest.size() > kMaxValueBytes) {
+      // Said by the reader's own line (it knows what the file was for), so not traced here.
+      throw FileError(FileErrorKind::Other,
+                      name_ + " holds more than " + std::to_string(kMaxValueBytes >> 20) + " MB; not read as a value");
+    }
   }
   if (rest.empty()) fail(FileErrorKind::EndOfFile, "no value left in", name_);
   std::size_t consumed = 0;

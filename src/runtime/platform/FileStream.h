@@ -7,6 +7,8 @@
 //    be written (one that contains itself): Write;
 //  - a read that finds fewer bytes than one whole value or integer: EndOfFile;
 //  - a read that the system refuses: Io; bytes that are not one AMF3 value: Other;
+//  - readObject over more than kMaxValueBytes (a device, a link to one, a runaway file): Other,
+//    after reading no more than that;
 //  - close() of a written file whose data could not be made durable (fsync) or closed: Close.
 // A stream that is destroyed while open closes itself and swallows a failure; call close() to
 // learn of it.
@@ -42,6 +44,8 @@ class FileStream {
   std::uint64_t bytesAvailable() const;
 
   Value readObject();
+  // A save map is about 8 KB; no value the game keeps comes near this.
+  static constexpr std::size_t kMaxValueBytes = 16u << 20;
   void writeObject(const Value& v);
   std::int32_t readInt();
   void writeInt(std::int32_t v);

@@ -114,12 +114,16 @@ void SharedObject::clear() {
 }
 
 FlushStatus SharedObject::flush() {
+  failure_.clear();
   if (forcePending()) return FlushStatus::Pending;
+  auto failed = [this](std::string why) {
+    failure_ = std::move(why);
+    return FlushStatus::Failed;
+  };
   if (data_->empty()) {
     // An empty object lives nowhere, as after clear().
     if (file_.exists() && ::unlink(file_.nativePath().c_str()) != 0) {
-      log("cannot remove " + file_.nativePath() + ": " + std::strerror(errno));
-      return FlushStatus::Failed;
+      return failed("cannot remove " + file_.nativePath() + ": " + std::strerror(errno));
     }
     return FlushStatus::Written;
   }
@@ -127,8 +131,7 @@ FlushStatus SharedObject::flush() {
   try {
     bytes = amf3Encode(Value(data_));
   } catch (const std::exception& e) {
-    log(name_ + " cannot be encoded: " + e.what());
-    return FlushStatus::Failed;
+    return failed(name_ + " cannot be encoded: " + e.what());
   }
   const auto dir = file_.path().parent_path();
   std::error_code ec;
@@ -137,8 +140,7 @@ FlushStatus SharedObject::flush() {
     FileStream stream;
     replaceFile(stream, file_, [&](FileStream& s) { s.writeBytes(bytes); });
   } catch (const FileError& e) {
-    log(e.what());
-    return FlushStatus::Failed;
+    return failed(e.what());
   }
   return FlushStatus::Written;
 }

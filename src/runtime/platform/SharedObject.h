@@ -33,7 +33,10 @@ class SharedObject {
   std::uint64_t size() const;
   // Empties the map and removes the object from the disk.
   void clear();
+  // Failed leaves its cause in failure() and writes no line: the caller, who knows what the
+  // object holds, reports it once.
   FlushStatus flush();
+  const std::string& failure() const { return failure_; }
 
   // The file behind the object (it exists only after a flush that wrote a non-empty map).
   const File& file() const { return file_; }
@@ -53,6 +56,7 @@ class SharedObject {
   std::string name_;
   File file_;
   ObjectPtr data_;
+  std::string failure_;
 };
 
 }  // namespace rt

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,7 @@
 #include "PlatformFixture.h"
 #include "runtime/core/Amf3.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/core/Trace.h"
 #include "runtime/platform/FileError.h"
 #include "runtime/platform/FileStream.h"
 
@@ -171,6 +174,28 @@ TEST_F(FileTest, ReadErrorsNameTheirKind) {
   s.open(shortInt, FileMode::Read);
   EXPECT_EQ(kindOf([&] { s.readInt(); }), FileErrorKind::EndOfFile);
   s.close();
+
+  // A value without end (a link to a device): refused after the cap, at once, saying why; the
+  // reader, who knows what the file is for, writes the line.
+  const File endless = File::appStorage("endless");
+  std::filesystem::create_symlink("/dev/zero", endless.path());
+  {
+    TraceCapture capture;
+    const auto start = std::chrono::steady_clock::now();
+    s.open(endless, FileMode::Read);
+    std::string why;
+    try {
+      s.readObject();
+      ADD_FAILURE() << "an endless file was read as a value";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.kind(), FileErrorKind::Other);
+      why = e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_NE(why.find("endless holds more than 16 MB"), std::string::npos) << why;
+    EXPECT_TRUE(capture.lines().empty());
+    s.close();
+  }
 
   int err = 0;
   EXPECT_EQ(kindOf([&] { s.open(File::appStorage("missing"), FileMode::Read); }, &err), FileErrorKind::Io);

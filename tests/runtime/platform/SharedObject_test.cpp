@@ -84,16 +84,22 @@ TEST_F(SharedObjectTest, StorageFailuresAreToldApart) {
   std::filesystem::create_directories(folder / "unreadable.amf");
   EXPECT_THROW(SharedObject::getLocal("unreadable"), FileError);
 
-  // A flush that cannot write answers Failed.
+  // A flush that cannot write answers Failed, with its cause for the caller's line and none of
+  // its own.
   auto so = SharedObject::getLocal("blocked");
   so->data()->set("a", 1);
   std::filesystem::create_directories(folder / "blocked.amf.tmp" / "x");  // the temporary file's place is taken
   TraceCapture capture;
   EXPECT_EQ(so->flush(), FlushStatus::Failed);
+  EXPECT_NE(so->failure().find("blocked.amf.tmp"), std::string::npos) << so->failure();
   std::filesystem::remove_all(folder / "blocked.amf.tmp");
   so->data()->set("self", Value(so->data()));  // a map that holds itself cannot be stored
   EXPECT_EQ(so->flush(), FlushStatus::Failed);
+  EXPECT_NE(so->failure().find("cannot be encoded"), std::string::npos) << so->failure();
+  EXPECT_TRUE(capture.lines().empty());
   so->data()->clear();
+  EXPECT_EQ(so->flush(), FlushStatus::Written);
+  EXPECT_TRUE(so->failure().empty());
 
   for (const char* bad : {"", "../up", "a/b", ".hidden", "a b", "名前"}) {
     EXPECT_THROW(SharedObject::getLocal(bad), std::invalid_argument) << bad;
