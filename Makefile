@@ -51,8 +51,9 @@ soak: deps
 
 bench: deps
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKP_BENCH=ON >/dev/null
-	@cmake --build build/bench -j $(JOBS) --target benchmarks
+	@cmake --build build/bench -j $(JOBS) --target benchmarks kumipa2
 	@for b in build/bench/*_bench; do echo "== $$b"; $$b; done
+	@echo "== start to first frame"; bench/startup-time build/bench
 
 clean:
 	rm -rf build

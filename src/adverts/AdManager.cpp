@@ -14,6 +14,7 @@
 #include "runtime/core/Runtime.h"
 #include "services/ApiHelper.h"
 #include "services/MyAnalytics.h"
+#include "runtime/display/ArtLibrary.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Stage.h"
 
@@ -89,8 +90,7 @@ std::shared_ptr<Zengamen> AdManager::makeZengamen() {
   return clip;
 }
 
-void AdManager::useJishaWall(std::shared_ptr<rt::BitmapData> backdrop, std::shared_ptr<rt::BitmapData> closeButton,
-                             std::shared_ptr<rt::BitmapData> title) {
+void AdManager::useJishaWall(std::string backdrop, std::string closeButton, std::string title) {
   jishaWallOn = true;
   wallBackdrop = std::move(backdrop);
   wallClose = std::move(closeButton);
@@ -342,8 +342,9 @@ void AdManager::_start_jishaWall() {
     return;
   }
   if (!jishaWall && main) {
-    jishaWall = Appjisha::create(main, rt::Stage::get(), main->domain, main->appID, MainShori::vNo, wallBackdrop,
-                                 wallClose, wallTitle);
+    const auto& art = rt::ArtLibrary::get();
+    jishaWall = Appjisha::create(main, rt::Stage::get(), main->domain, main->appID, MainShori::vNo,
+                                 art.tryPicture(wallBackdrop), art.tryPicture(wallClose), art.tryPicture(wallTitle));
     jishaWall->setStopCallback([this](int) { unHideAllAds(); });
   }
   _stop_interAdMC();

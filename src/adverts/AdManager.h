@@ -101,8 +101,10 @@ class AdManager : public SystemBaseClass {
 
   // jisha: our own (in-house adverts); zengamen: full screen.
   void useJishaZengamen(double backdropAlpha = 0.6);
-  void useJishaWall(std::shared_ptr<rt::BitmapData> backdrop, std::shared_ptr<rt::BitmapData> closeButton,
-                    std::shared_ptr<rt::BitmapData> title);
+  // The in-house wall and its three library pictures (backdrop, close button, title), by symbol
+  // name: they are decoded when the wall is first made, not at start (the backdrop alone is a
+  // full-screen picture). A name the library lacks leaves that picture out.
+  void useJishaWall(std::string backdrop, std::string closeButton, std::string title);
   // Makes the static interstitial overlay (on Main, hidden) and keeps the hooks run when an
   // interstitial starts and ends.
   void useInterAdMC(InterAdHook startHook = {}, InterAdHook endHook = {});
@@ -192,7 +194,7 @@ class AdManager : public SystemBaseClass {
   bool jishaZengamenOn = false;
   double jishaZengamenAlpha = 0.6;
   bool jishaWallOn = false;
-  std::shared_ptr<rt::BitmapData> wallBackdrop, wallClose, wallTitle;
+  std::string wallBackdrop, wallClose, wallTitle;  // picture symbols
   std::shared_ptr<Zengamen> jishaZengamen;
   std::shared_ptr<Appjisha> jishaWall;
   InterAdHook interAdStartHook, interAdEndHook;

@@ -32,15 +32,17 @@ T& level(std::array<std::unique_ptr<T>, N>& table, std::int32_t index) {
 
 }  // namespace
 
-BitmapDataMaster::BitmapDataMaster(Main* main)
-    : fade_sorce(std::make_shared<rt::BitmapData>(kSnapshotWidth, kSnapshotHeight, true, 0xFFFFFFFF)),
-      fade_sorce2(std::make_shared<rt::BitmapData>(kSnapshotWidth, kSnapshotHeight, true, 0xFFFFFFFF)),
-      main_(main) {
+BitmapDataMaster::BitmapDataMaster(Main* main) : main_(main) {
   // Library pictures are decoded by the renderer's decoder, which the renderer installs.
   rt::Renderer::get();
 }
 
 BitmapDataMaster::~BitmapDataMaster() = default;
+
+const BitmapDataMaster::Picture& BitmapDataMaster::snapshotBuffer(Picture& buffer) {
+  if (!buffer) buffer = std::make_shared<rt::BitmapData>(kSnapshotWidth, kSnapshotHeight, true, 0xFFFFFFFF);
+  return buffer;
+}
 
 bool BitmapDataMaster::inRange(const char* op, std::int32_t value, std::int32_t size) const {
   if (value >= 0 && value < size) return true;
@@ -128,7 +130,7 @@ void BitmapDataMaster::setFadeBmp(std::int32_t i, const rt::Rectangle& rect, con
                         static_cast<int>(rect.height)};
   Picture& tile = fade_bmp_List[static_cast<std::size_t>(i)];
   if (!tile) tile = std::make_shared<rt::BitmapData>(r.width, r.height, true, 0xFFFFFFFF);
-  tile->copyPixels(*fade_sorce, r, static_cast<int>(point.x), static_cast<int>(point.y));
+  tile->copyPixels(*fade_sorce(), r, static_cast<int>(point.x), static_cast<int>(point.y));
 }
 
 BitmapDataMaster::Picture BitmapDataMaster::getFadeBmp(std::int32_t i) const {
@@ -138,6 +140,6 @@ BitmapDataMaster::Picture BitmapDataMaster::getFadeBmp(std::int32_t i) const {
 
 void BitmapDataMaster::snapshot(const rt::DisplayObject& scene, bool second) const {
   const rt::Rectangle clip{0, 0, kSnapshotWidth, kSnapshotHeight};
-  rt::Renderer::get().draw(second ? *fade_sorce2 : *fade_sorce, scene, rt::Matrix::translation(120, 100), nullptr,
+  rt::Renderer::get().draw(second ? *fade_sorce2() : *fade_sorce(), scene, rt::Matrix::translation(120, 100), nullptr,
                            &clip, true);
 }

@@ -65,9 +65,10 @@ class BitmapDataMaster {
   static constexpr int kTiles = 80;
 
   // The snapshot buffers (fade sorce: the wipe's source), 880 x 1320, opaque white at first; the
-  // scene with a dimmed dialog's backdrop goes into the second.
-  const Picture fade_sorce;
-  const Picture fade_sorce2;
+  // scene with a dimmed dialog's backdrop goes into the second. Each is made when first asked for
+  // (4.6 MB apiece, and the first wipe comes after the loading screen) and then kept.
+  const Picture& fade_sorce() const { return snapshotBuffer(fade_sorce_); }
+  const Picture& fade_sorce2() const { return snapshotBuffer(fade_sorce2_); }
 
  private:
   template <std::size_t N>
@@ -77,6 +78,7 @@ class BitmapDataMaster {
   using Lazy = std::array<std::unique_ptr<T>, N>;
 
   Picture build(Picture& slot, const std::string& name);
+  static const Picture& snapshotBuffer(Picture& buffer);
   bool inRange(const char* op, std::int32_t value, std::int32_t size) const;
 
   Main* main_;  // the application object; not owned
@@ -90,4 +92,6 @@ class BitmapDataMaster {
   Slots<15> HaikeiArray;
   Lazy<Slots<6>, 8> pramoHaikei;
   Slots<kTiles> fade_bmp_List;
+  mutable Picture fade_sorce_;
+  mutable Picture fade_sorce2_;
 };

@@ -69,8 +69,8 @@ void FadePop::_init(std::int32_t mode) {
 void FadePop::getSliceBmpList() {
   BitmapDataMaster* cache = main ? main->bitmapDataMaster.get() : nullptr;
   if (!cache) return;
-  bm_w = static_cast<double>(cache->fade_sorce->width()) / x_bunkatu;
-  bm_h = static_cast<double>(cache->fade_sorce->height()) / y_bunkatu;
+  bm_w = static_cast<double>(cache->fade_sorce()->width()) / x_bunkatu;
+  bm_h = static_cast<double>(cache->fade_sorce()->height()) / y_bunkatu;
   bm_rect.width = bm_w + 2;
   bm_rect.height = bm_h + 2;
   for (int r = 0; r < y_bunkatu; ++r) {
@@ -109,7 +109,7 @@ void FadePop::_open(std::int32_t overlay) {
   }
   if (overlay > 0 && main && main->bitmapDataMaster) {
     if (fade_bmp) removeChild(fade_bmp.get());
-    fade_bmp = std::make_shared<rt::Bitmap>(main->bitmapDataMaster->fade_sorce2, true);
+    fade_bmp = std::make_shared<rt::Bitmap>(main->bitmapDataMaster->fade_sorce2(), true);
     fade_bmp->setX(-120);
     fade_bmp->setY(0);
     addChild(fade_bmp);

@@ -15,7 +15,6 @@
 #include "framework/quillkit/Log.h"
 #include "puzzle/GameScene.h"
 #include "runtime/core/NumberText.h"
-#include "runtime/display/ArtLibrary.h"
 #include "runtime/display/Stage.h"
 #include "runtime/launch/LaunchOptions.h"
 #include "savedata/MyFileObject.h"
@@ -103,8 +102,7 @@ void Main::startUp() {
   // 4. The advert coordinator and its switches.
   adManager = std::make_unique<AdManager>();
   adManager->useJishaZengamen();
-  const auto& art = rt::ArtLibrary::get();
-  adManager->useJishaWall(art.tryPicture("JishaH"), art.tryPicture("JishaC"), art.tryPicture("JishaT"));
+  adManager->useJishaWall("JishaH", "JishaC", "JishaT");
   adManager->useInterAdMC([this](bool video, const std::string& kubun) { interAdStartCallback(video, kubun); },
                           [this](bool video, const std::string& kubun) { interAdEndCallback(video, kubun); });
   adManager->setHouchiOn(true);

@@ -353,7 +353,7 @@ TEST_F(InHouseAdverts, TheCoordinatorCountsStartsDropsTheOtherAndShowsTheSdkAdve
   rt::testkit::ScriptedWebViews views;
   CountingAds ads;
   ads.useJishaZengamen();
-  ads.useJishaWall(nullptr, nullptr, nullptr);
+  ads.useJishaWall("", "", "");
   ASSERT_NE(ads.jishaZengamenClip(), nullptr) << "made at set-up";
   EXPECT_FALSE(ads._is_disp_jishaZengamen());
   ads.closeAllAdsAndJisha();  // the first scene change drops it unstarted
@@ -444,8 +444,7 @@ TEST_F(InHouseAdverts, TheWallLoadingAndShown) {
   held.hold = true;
   server.script("/prof/index_ver3.php", held);
   CountingAds ads;
-  const auto& art = rt::ArtLibrary::get();
-  ads.useJishaWall(art.tryPicture("JishaH"), art.tryPicture("JishaC"), art.tryPicture("JishaT"));
+  ads.useJishaWall("JishaH", "JishaC", "JishaT");
   ads._start_jishaWall();
   ASSERT_TRUE(rt::testkit::settleUntil([&] { return server.requestCount("/prof/index_ver3.php") == 1; }));
   look("wall_loading");

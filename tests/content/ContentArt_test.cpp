@@ -1,5 +1,7 @@
-// Every name the game composes for the 31 stages is in the art library, with the children, frames
-// and sizes the scenes rely on, and every picture file is there and draws at its stated size.
+// Every shipped library file parses whole (the game parses a file only when it first uses one of
+// its symbols, so a mistake would otherwise show only on the screen that uses it). Every name the
+// game composes for the 31 stages is in the art library, with the children, frames and sizes the
+// scenes rely on, and every picture file is there and draws at its stated size.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "ShippedTables.h"
+#include "runtime/core/Trace.h"
 #include "runtime/display/ArtLibrary.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/MovieClip.h"
@@ -61,6 +64,22 @@ class StageArt : public ::testing::Test {
     return c;
   }
 };
+
+TEST(ShippedArt, EveryLibraryFileParsesWhole) {
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(KP_SOURCE_DIR) / "assets")) {
+    const fs::path file = entry.path() / "library.json";
+    if (!fs::is_regular_file(file)) continue;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    rt::TraceCapture trace;
+    EXPECT_TRUE(ArtLibrary::get().loadText(text.str(), entry.path().string()))
+        << file << ": " << (trace.lines().empty() ? "" : trace.lines()[0]);
+    ++files;
+  }
+  EXPECT_GT(files, 0) << "the folders of assets/ were not found";
+}
 
 TEST_F(StageArt, EveryComposedNameOfEveryStageExists) {
   for (const Stage& st : stages()) {

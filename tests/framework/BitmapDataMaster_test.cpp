@@ -104,19 +104,19 @@ TEST_F(BitmapCacheTest, IndicesOutsideTheTablesGiveNothingWithAWarning) {
 }
 
 TEST_F(BitmapCacheTest, SnapshotBuffersStartOpaqueWhite) {
-  for (const auto& buffer : {cache.fade_sorce, cache.fade_sorce2}) {
+  for (const auto& buffer : {cache.fade_sorce(), cache.fade_sorce2()}) {
     EXPECT_EQ(buffer->width(), 880);
     EXPECT_EQ(buffer->height(), 1320);
     EXPECT_TRUE(buffer->transparent());
     EXPECT_EQ(buffer->getPixel32(0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(buffer->getPixel32(879, 1319), 0xFFFFFFFFu);
   }
-  EXPECT_NE(cache.fade_sorce, cache.fade_sorce2);
+  EXPECT_NE(cache.fade_sorce(), cache.fade_sorce2());
 }
 
 TEST_F(BitmapCacheTest, TilesCopyTheSnapshotAndKeepTheirFirstSize) {
   EXPECT_EQ(cache.getFadeBmp(9), nullptr) << "empty before its first fill";
-  cache.fade_sorce->fillRect({110, 132, 110, 132}, 0xFF2EA8D8);
+  cache.fade_sorce()->fillRect({110, 132, 110, 132}, 0xFF2EA8D8);
   // Tile 9 (row 1, column 1): its cell widened by one pixel on every side.
   cache.setFadeBmp(9, {109, 131, 112, 134}, {0, 0});
   const auto tile = cache.getFadeBmp(9);
@@ -129,7 +129,7 @@ TEST_F(BitmapCacheTest, TilesCopyTheSnapshotAndKeepTheirFirstSize) {
   EXPECT_EQ(tile->getPixel32(111, 133), 0xFFFFFFFFu);
 
   // A later, larger rectangle fills the same picture, still at its first size.
-  cache.fade_sorce->fillRect({0, 0, 880, 1320}, 0xFF3A3A4A);
+  cache.fade_sorce()->fillRect({0, 0, 880, 1320}, 0xFF3A3A4A);
   cache.setFadeBmp(9, {0, 0, 300, 300}, {0, 0});
   EXPECT_EQ(cache.getFadeBmp(9), tile);
   EXPECT_EQ(tile->width(), 112);
@@ -142,17 +142,17 @@ TEST_F(BitmapCacheTest, TilesCopyTheSnapshotAndKeepTheirFirstSize) {
 }
 
 TEST_F(BitmapCacheTest, DrawingIntoTheSnapshotKeepsTheOldOneWhereTheSceneIsClear) {
-  cache.fade_sorce->fillRect({0, 0, 880, 1320}, 0xFFFF7A6B);
+  cache.fade_sorce()->fillRect({0, 0, 880, 1320}, 0xFFFF7A6B);
   // A scene that covers only its left half.
   auto scene = std::make_shared<rt::Sprite>();
   scene->graphics()->beginFill(0x4CB05A);
   scene->graphics()->drawRect(0, 0, 320, 1120);
   scene->graphics()->endFill();
   const rt::Rectangle clip{0, 0, 880, 1320};
-  rt::Renderer::get().draw(*cache.fade_sorce, *scene, rt::Matrix::translation(120, 100), nullptr, &clip, true);
-  EXPECT_EQ(cache.fade_sorce->getPixel32(200, 600), 0xFF4CB05Au);
-  EXPECT_EQ(cache.fade_sorce->getPixel32(700, 600), 0xFFFF7A6Bu) << "the earlier snapshot shows through";
-  EXPECT_EQ(cache.fade_sorce->getPixel32(60, 600), 0xFFFF7A6Bu) << "and in the margin";
+  rt::Renderer::get().draw(*cache.fade_sorce(), *scene, rt::Matrix::translation(120, 100), nullptr, &clip, true);
+  EXPECT_EQ(cache.fade_sorce()->getPixel32(200, 600), 0xFF4CB05Au);
+  EXPECT_EQ(cache.fade_sorce()->getPixel32(700, 600), 0xFFFF7A6Bu) << "the earlier snapshot shows through";
+  EXPECT_EQ(cache.fade_sorce()->getPixel32(60, 600), 0xFFFF7A6Bu) << "and in the margin";
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(FadePopTest, TheDimOverlayFadesOutAndHidesInFiveFrames) {
   const int coverIndex = wipe->getChildIndex(&cover());
   auto* overlay = dynamic_cast<rt::Bitmap*>(wipe->getChildAt(coverIndex - 1));
   ASSERT_NE(overlay, nullptr);
-  EXPECT_EQ(overlay->bitmapData(), main->bitmapDataMaster->fade_sorce2);
+  EXPECT_EQ(overlay->bitmapData(), main->bitmapDataMaster->fade_sorce2());
   EXPECT_EQ(overlay->x(), -120);
   EXPECT_EQ(overlay->alpha(), 1);
   EXPECT_TRUE(overlay->visible());
@@ -211,7 +211,7 @@ TEST_F(FadePopTest, ASecondFallInRecordsItsOwnStepsWithinTheList) {
 }
 
 TEST_F(FadePopTest, TilesShowTheSnapshotOverThePartOfTheSceneTheyCameFrom) {
-  auto& buffer = *main->bitmapDataMaster->fade_sorce;
+  auto& buffer = *main->bitmapDataMaster->fade_sorce();
   buffer.fillRect({0, 0, 880, 1320}, 0xFFF6E3B4);
   buffer.fillRect({330, 396, 110, 132}, 0xFFFF7A6B);  // the cell of tile 27 (row 3, column 3)
   wipe->_init(0);

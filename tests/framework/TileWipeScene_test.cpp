@@ -139,7 +139,7 @@ class WipeScene : public rt::MovieClip, public IFScene {
  private:
   void snapshot(Main& main) {
     const rt::Rectangle clip{0, 0, 880, 1320};
-    rt::Renderer::get().draw(*main.bitmapDataMaster->fade_sorce, *this, rt::Matrix::translation(120, 100), nullptr,
+    rt::Renderer::get().draw(*main.bitmapDataMaster->fade_sorce(), *this, rt::Matrix::translation(120, 100), nullptr,
                              &clip, true);
   }
 };

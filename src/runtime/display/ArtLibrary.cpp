@@ -1,9 +1,15 @@
 #include "runtime/display/ArtLibrary.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/reader.h>
+
 #include <algorithm>
+#include <cstring>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <limits>
 
 #include "runtime/core/Trace.h"
 #include "runtime/display/Bitmap.h"
@@ -16,17 +22,52 @@ namespace rt {
 
 namespace {
 
-using json = nlohmann::json;
+using Json = rapidjson::Value;
 
 // A malformed library file: the message says where.
 struct BadArt : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::uint32_t parseColor(const json& v, const std::string& where) {
-  if (v.is_number_unsigned() || v.is_number_integer()) return static_cast<std::uint32_t>(v.get<long long>()) & 0xFFFFFF;
-  if (v.is_string()) {
-    std::string s = v.get<std::string>();
+// A key's value in an object, or null. Of a key given twice the last one counts.
+const Json* member(const Json& obj, const char* key) {
+  const Json* found = nullptr;
+  for (auto it = obj.MemberBegin(); it != obj.MemberEnd(); ++it) {
+    if (std::strcmp(it->name.GetString(), key) == 0) found = &it->value;
+  }
+  return found;
+}
+
+std::string str(const Json& v) { return std::string(v.GetString(), v.GetStringLength()); }
+
+// The members of an object by name, each name once (the last of a name counts), in name order.
+std::map<std::string, const Json*> membersByName(const Json& obj) {
+  std::map<std::string, const Json*> out;
+  for (auto it = obj.MemberBegin(); it != obj.MemberEnd(); ++it) out[str(it->name)] = &it->value;
+  return out;
+}
+
+bool isInteger(const Json& v) { return v.IsInt64() || v.IsUint64(); }
+
+// An integer's value; one beyond the 64-bit range reads as the largest, so range checks refuse it.
+std::int64_t integer(const Json& v) {
+  return v.IsInt64() ? v.GetInt64() : std::numeric_limits<std::int64_t>::max();
+}
+
+// A number as an int, held to the int range (a file cannot make the cast overflow).
+int toInt(double d) {
+  constexpr double lo = std::numeric_limits<int>::min();
+  constexpr double hi = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(d, lo, hi));
+}
+
+std::uint32_t parseColor(const Json& v, const std::string& where) {
+  if (isInteger(v)) {
+    const auto n = v.IsInt64() ? static_cast<std::uint64_t>(v.GetInt64()) : v.GetUint64();
+    return static_cast<std::uint32_t>(n & 0xFFFFFF);
+  }
+  if (v.IsString()) {
+    std::string s = str(v);
     if (s.rfind('#', 0) == 0) s = s.substr(1);
     else if (s.rfind("0x", 0) == 0 || s.rfind("0X", 0) == 0) s = s.substr(2);
     if (!s.empty() && s.size() <= 6 && s.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
@@ -36,25 +77,25 @@ std::uint32_t parseColor(const json& v, const std::string& where) {
   throw BadArt(where + ": a colour must be \"#RRGGBB\", \"0xRRGGBB\" or a number");
 }
 
-double num(const json& obj, const char* key, double def, const std::string& where) {
-  auto it = obj.find(key);
-  if (it == obj.end()) return def;
-  if (!it->is_number()) throw BadArt(where + ": \"" + key + "\" must be a number");
-  return it->get<double>();
+double num(const Json& obj, const char* key, double def, const std::string& where) {
+  const Json* v = member(obj, key);
+  if (!v) return def;
+  if (!v->IsNumber()) throw BadArt(where + ": \"" + key + "\" must be a number");
+  return v->GetDouble();
 }
 
-bool flag(const json& obj, const char* key, bool def, const std::string& where) {
-  auto it = obj.find(key);
-  if (it == obj.end()) return def;
-  if (!it->is_boolean()) throw BadArt(where + ": \"" + key + "\" must be true or false");
-  return it->get<bool>();
+bool flag(const Json& obj, const char* key, bool def, const std::string& where) {
+  const Json* v = member(obj, key);
+  if (!v) return def;
+  if (!v->IsBool()) throw BadArt(where + ": \"" + key + "\" must be true or false");
+  return v->GetBool();
 }
 
-std::string text(const json& obj, const char* key, const std::string& def, const std::string& where) {
-  auto it = obj.find(key);
-  if (it == obj.end()) return def;
-  if (!it->is_string()) throw BadArt(where + ": \"" + key + "\" must be a text");
-  return it->get<std::string>();
+std::string text(const Json& obj, const char* key, const std::string& def, const std::string& where) {
+  const Json* v = member(obj, key);
+  if (!v) return def;
+  if (!v->IsString()) throw BadArt(where + ": \"" + key + "\" must be a text");
+  return str(*v);
 }
 
 std::string joinPath(const std::string& base, const std::string& file) {
@@ -62,27 +103,30 @@ std::string joinPath(const std::string& base, const std::string& file) {
   return base.back() == '/' ? base + file : base + "/" + file;
 }
 
-Graphics parseDrawing(const json& ops, const std::string& where) {
-  if (!ops.is_array()) throw BadArt(where + ": a drawing is a list of calls");
+Graphics parseDrawing(const Json& ops, const std::string& where) {
+  if (!ops.IsArray()) throw BadArt(where + ": a drawing is a list of calls");
   Graphics g;
-  for (const auto& op : ops) {
-    if (!op.is_array() || op.empty() || !op[0].is_string()) throw BadArt(where + ": each drawing call is [\"name\", ...]");
-    const std::string name = op[0].get<std::string>();
+  for (const auto& op : ops.GetArray()) {
+    if (!op.IsArray() || op.Empty() || !op[0].IsString()) throw BadArt(where + ": each drawing call is [\"name\", ...]");
+    const std::string name = str(op[0]);
+    const std::size_t size = op.Size();
     auto arg = [&](std::size_t i) {
-      if (i >= op.size() || !op[i].is_number()) throw BadArt(where + ": " + name + " needs a number at " + std::to_string(i));
-      return op[i].get<double>();
+      if (i >= size || !op[static_cast<rapidjson::SizeType>(i)].IsNumber()) {
+        throw BadArt(where + ": " + name + " needs a number at " + std::to_string(i));
+      }
+      return op[static_cast<rapidjson::SizeType>(i)].GetDouble();
     };
-    auto optArg = [&](std::size_t i, double def) { return i < op.size() ? arg(i) : def; };
+    auto optArg = [&](std::size_t i, double def) { return i < size ? arg(i) : def; };
     if (name == "beginFill") {
-      if (op.size() < 2) throw BadArt(where + ": beginFill needs a colour");
+      if (size < 2) throw BadArt(where + ": beginFill needs a colour");
       g.beginFill(parseColor(op[1], where), optArg(2, 1));
     } else if (name == "endFill") {
       g.endFill();
     } else if (name == "lineStyle") {
-      if (op.size() == 1) {
+      if (size == 1) {
         g.lineStyle();
       } else {
-        g.lineStyle(arg(1), op.size() > 2 ? parseColor(op[2], where) : 0, optArg(3, 1));
+        g.lineStyle(arg(1), size > 2 ? parseColor(op[2], where) : 0, optArg(3, 1));
       }
     } else if (name == "moveTo") {
       g.moveTo(arg(1), arg(2));
@@ -105,13 +149,13 @@ Graphics parseDrawing(const json& ops, const std::string& where) {
   return g;
 }
 
-TextSource parseText(const json& j, const std::string& where) {
-  if (!j.is_object()) throw BadArt(where + ": a text is an object");
+TextSource parseText(const Json& j, const std::string& where) {
+  if (!j.IsObject()) throw BadArt(where + ": a text is an object");
   TextSource t;
   t.text = text(j, "text", "", where);
   t.format.font = text(j, "font", t.format.font, where);
   t.format.size = num(j, "size", t.format.size, where);
-  if (j.contains("color")) t.format.color = parseColor(j["color"], where);
+  if (const Json* c = member(j, "color")) t.format.color = parseColor(*c, where);
   t.format.bold = flag(j, "bold", false, where);
   const std::string align = text(j, "align", "left", where);
   if (align == "left") t.format.align = TextAlign::Left;
@@ -121,7 +165,7 @@ TextSource parseText(const json& j, const std::string& where) {
   t.format.leading = num(j, "leading", 0, where);
   t.format.letterSpacing = num(j, "letterSpacing", 0, where);
   t.format.outlineWidth = num(j, "outlineWidth", 0, where);
-  if (j.contains("outlineColor")) t.format.outlineColor = parseColor(j["outlineColor"], where);
+  if (const Json* c = member(j, "outlineColor")) t.format.outlineColor = parseColor(*c, where);
   t.width = num(j, "width", 100, where);
   t.height = num(j, "height", 100, where);
   t.multiline = flag(j, "multiline", t.text.find('\n') != std::string::npos, where);
@@ -130,83 +174,87 @@ TextSource parseText(const json& j, const std::string& where) {
   return t;
 }
 
-std::shared_ptr<ArtSymbol> parseSymbol(const std::string& name, const json& j, const std::string& baseDir, int depth);
+std::shared_ptr<ArtSymbol> parseSymbol(const std::string& name, const Json& j, const std::string& baseDir, int depth);
+std::shared_ptr<ArtSymbol> parseClipSymbol(const std::string& name, const Json& j, const std::string& baseDir,
+                                           int depth);
 
-ClipTimeline parseClip(const std::string& name, const json& j, const std::string& baseDir, int depth) {
+ClipTimeline parseClip(const std::string& name, const Json& j, const std::string& baseDir, int depth) {
   const std::string where = "clip \"" + name + "\"";
   ClipTimeline tl;
-  tl.frames = static_cast<int>(num(j, "frames", 1, where));
-  if (tl.frames < 1 || tl.frames > 100000) throw BadArt(where + ": \"frames\" must be 1 or more");
-  if (auto it = j.find("stops"); it != j.end()) {
-    if (!it->is_array()) throw BadArt(where + ": \"stops\" is a list of frames");
-    for (const auto& f : *it) {
-      if (!f.is_number_integer() || f.get<int>() < 1 || f.get<int>() > tl.frames) {
+  const double frames = num(j, "frames", 1, where);
+  if (frames < 1 || frames > 100000) throw BadArt(where + ": \"frames\" must be 1 or more");
+  tl.frames = static_cast<int>(frames);
+  if (const Json* stops = member(j, "stops")) {
+    if (!stops->IsArray()) throw BadArt(where + ": \"stops\" is a list of frames");
+    for (const auto& f : stops->GetArray()) {
+      if (!isInteger(f) || integer(f) < 1 || integer(f) > tl.frames) {
         throw BadArt(where + ": stop frames lie in 1.." + std::to_string(tl.frames));
       }
-      tl.stops.push_back(f.get<int>());
+      tl.stops.push_back(static_cast<int>(integer(f)));
     }
   }
   if (flag(j, "stopAtEnd", false, where)) tl.stops.push_back(tl.frames);
   std::sort(tl.stops.begin(), tl.stops.end());
   tl.stops.erase(std::unique(tl.stops.begin(), tl.stops.end()), tl.stops.end());
-  if (auto it = j.find("labels"); it != j.end()) {
-    if (!it->is_object()) throw BadArt(where + ": \"labels\" maps names to frames");
-    for (const auto& [label, f] : it->items()) {
-      if (!f.is_number_integer() || f.get<int>() < 1 || f.get<int>() > tl.frames) {
+  if (const Json* labels = member(j, "labels")) {
+    if (!labels->IsObject()) throw BadArt(where + ": \"labels\" maps names to frames");
+    for (const auto& [label, f] : membersByName(*labels)) {
+      if (!isInteger(*f) || integer(*f) < 1 || integer(*f) > tl.frames) {
         throw BadArt(where + ": label \"" + label + "\" is not a frame of the clip");
       }
-      tl.labels.emplace_back(label, f.get<int>());
+      tl.labels.emplace_back(label, static_cast<int>(integer(*f)));
     }
   }
-  if (auto it = j.find("children"); it != j.end()) {
-    if (!it->is_array()) throw BadArt(where + ": \"children\" is a list");
+  if (const Json* children = member(j, "children")) {
+    if (!children->IsArray()) throw BadArt(where + ": \"children\" is a list");
     int index = 0;
-    for (const auto& c : *it) {
+    for (const auto& c : children->GetArray()) {
       const std::string cw = where + " child " + std::to_string(index++);
-      if (!c.is_object()) throw BadArt(cw + ": a child is an object");
+      if (!c.IsObject()) throw BadArt(cw + ": a child is an object");
       ChildTrack tr;
       tr.name = text(c, "name", "", cw);
-      if (c.contains("symbol")) {
+      if (member(c, "symbol")) {
         tr.symbol = text(c, "symbol", "", cw);
-      } else if (c.contains("shape")) {
+      } else if (const Json* shape = member(c, "shape")) {
         auto s = std::make_shared<ArtSymbol>();
         s->kind = ArtSymbol::Kind::Shape;
-        s->shape = parseDrawing(c["shape"], cw);
+        s->shape = parseDrawing(*shape, cw);
         tr.inlineSymbol = s;
-      } else if (c.contains("text")) {
+      } else if (const Json* t = member(c, "text")) {
         auto s = std::make_shared<ArtSymbol>();
         s->kind = ArtSymbol::Kind::Text;
-        s->text = parseText(c["text"], cw);
+        s->text = parseText(*t, cw);
         tr.inlineSymbol = s;
-      } else if (c.contains("clip")) {
-        json inner = c["clip"];
-        if (!inner.is_object()) throw BadArt(cw + ": \"clip\" is a clip description");
-        inner["type"] = "clip";
-        tr.inlineSymbol = parseSymbol("", inner, baseDir, depth + 1);
+      } else if (const Json* inner = member(c, "clip")) {
+        if (!inner->IsObject()) throw BadArt(cw + ": \"clip\" is a clip description");
+        // A clip described in place is a clip whatever "type" it names.
+        tr.inlineSymbol = parseClipSymbol("", *inner, baseDir, depth + 1);
       } else {
         throw BadArt(cw + ": a child needs \"symbol\", \"shape\", \"text\" or \"clip\"");
       }
-      tr.from = 1;
-      tr.to = tl.frames;
-      if (auto fr = c.find("frames"); fr != c.end()) {
-        if (fr->is_number_integer()) {
-          tr.from = tr.to = fr->get<int>();
-        } else if (fr->is_array() && fr->size() == 2 && (*fr)[0].is_number_integer() && (*fr)[1].is_number_integer()) {
-          tr.from = (*fr)[0].get<int>();
-          tr.to = (*fr)[1].get<int>();
+      std::int64_t from = 1;
+      std::int64_t to = tl.frames;
+      if (const Json* fr = member(c, "frames")) {
+        if (isInteger(*fr)) {
+          from = to = integer(*fr);
+        } else if (fr->IsArray() && fr->Size() == 2 && isInteger((*fr)[0]) && isInteger((*fr)[1])) {
+          from = integer((*fr)[0]);
+          to = integer((*fr)[1]);
         } else {
           throw BadArt(cw + ": \"frames\" is a frame or [first, last]");
         }
       }
-      if (tr.from < 1 || tr.to > tl.frames || tr.from > tr.to) {
-        throw BadArt(cw + ": frames " + std::to_string(tr.from) + ".." + std::to_string(tr.to) + " are not in the clip");
+      if (from < 1 || to > tl.frames || from > to) {
+        throw BadArt(cw + ": frames " + std::to_string(from) + ".." + std::to_string(to) + " are not in the clip");
       }
+      tr.from = static_cast<int>(from);
+      tr.to = static_cast<int>(to);
       tr.maskedBy = text(c, "mask", "", cw);
       // Keys: each key starts from the one before, so a key names only what changes.
       ChildKey prev;
       prev.frame = tr.from;
-      auto readKey = [&](const json& k, ChildKey base, const std::string& kw) {
-        base.frame = static_cast<int>(num(k, "frame", base.frame, kw));
+      auto readKey = [&](const Json& k, ChildKey base, const std::string& kw) {
+        base.frame = toInt(num(k, "frame", base.frame, kw));
         base.x = num(k, "x", base.x, kw);
         base.y = num(k, "y", base.y, kw);
         base.scaleX = num(k, "scaleX", num(k, "scale", base.scaleX, kw), kw);
@@ -226,13 +274,13 @@ ClipTimeline parseClip(const std::string& name, const json& j, const std::string
       // Placement given on the child itself is its first key.
       prev = readKey(c, prev, cw);
       prev.frame = tr.from;
-      if (auto ks = c.find("keys"); ks != c.end()) {
-        if (!ks->is_array() || ks->empty()) throw BadArt(cw + ": \"keys\" is a list of keyframes");
+      if (const Json* ks = member(c, "keys")) {
+        if (!ks->IsArray() || ks->Empty()) throw BadArt(cw + ": \"keys\" is a list of keyframes");
         bool first = true;
-        for (const auto& k : *ks) {
-          if (!k.is_object()) throw BadArt(cw + ": a key is an object");
+        for (const auto& k : ks->GetArray()) {
+          if (!k.IsObject()) throw BadArt(cw + ": a key is an object");
           ChildKey key = readKey(k, prev, cw);
-          if (first && !k.contains("frame")) key.frame = tr.from;
+          if (first && !member(k, "frame")) key.frame = tr.from;
           if (key.frame < tr.from || key.frame > tr.to) throw BadArt(cw + ": a key lies outside the child's frames");
           if (!tr.keys.empty() && key.frame <= tr.keys.back().frame) throw BadArt(cw + ": keys go in frame order");
           tr.keys.push_back(key);
@@ -254,26 +302,40 @@ ClipTimeline parseClip(const std::string& name, const json& j, const std::string
   return tl;
 }
 
-std::shared_ptr<ArtSymbol> parseSymbol(const std::string& name, const json& j, const std::string& baseDir, int depth) {
+void checkSymbol(const std::string& name, const Json& j, int depth) {
   const std::string where = "symbol \"" + name + "\"";
   if (depth > 32) throw BadArt(where + ": clips nested too deeply");
-  if (!j.is_object()) throw BadArt(where + ": a symbol is an object");
+  if (!j.IsObject()) throw BadArt(where + ": a symbol is an object");
+}
+
+std::shared_ptr<ArtSymbol> parseClipSymbol(const std::string& name, const Json& j, const std::string& baseDir,
+                                           int depth) {
+  checkSymbol(name, j, depth);
   auto s = std::make_shared<ArtSymbol>();
   s->name = name;
+  s->kind = ArtSymbol::Kind::Clip;
+  s->clip = parseClip(name, j, baseDir, depth);
+  return s;
+}
+
+std::shared_ptr<ArtSymbol> parseSymbol(const std::string& name, const Json& j, const std::string& baseDir, int depth) {
+  checkSymbol(name, j, depth);
+  const std::string where = "symbol \"" + name + "\"";
   const std::string type = text(j, "type", "", where);
-  if (type == "clip") {
-    s->kind = ArtSymbol::Kind::Clip;
-    s->clip = parseClip(name, j, baseDir, depth);
-  } else if (type == "picture") {
+  if (type == "clip") return parseClipSymbol(name, j, baseDir, depth);
+  auto s = std::make_shared<ArtSymbol>();
+  s->name = name;
+  if (type == "picture") {
     s->kind = ArtSymbol::Kind::Picture;
     s->picture.name = name;
     s->picture.path = joinPath(baseDir, text(j, "file", "", where));
     if (s->picture.path.empty()) throw BadArt(where + ": a picture needs \"file\"");
-    s->picture.width = static_cast<int>(num(j, "width", 0, where));
-    s->picture.height = static_cast<int>(num(j, "height", 0, where));
+    s->picture.width = toInt(num(j, "width", 0, where));
+    s->picture.height = toInt(num(j, "height", 0, where));
   } else if (type == "shape") {
     s->kind = ArtSymbol::Kind::Shape;
-    s->shape = parseDrawing(j.value("draw", json::array()), where);
+    const Json* draw = member(j, "draw");
+    s->shape = draw ? parseDrawing(*draw, where) : Graphics();
   } else if (type == "text") {
     s->kind = ArtSymbol::Kind::Text;
     s->text = parseText(j, where);
@@ -285,6 +347,109 @@ std::shared_ptr<ArtSymbol> parseSymbol(const std::string& name, const json& j, c
     throw BadArt(where + ": \"type\" is clip, picture, shape, text or sound");
   }
   return s;
+}
+
+// JSON as the library takes it: strict (valid UTF-8, nothing after the value; nesting of any depth
+// is read without recursion).
+constexpr unsigned kParseFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
+
+// The reader would take a NUL byte for the end of the text.
+void checkNoNul(std::string_view text) {
+  if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
+    throw BadArt("parse error at offset " + std::to_string(static_cast<const char*>(nul) - text.data()) +
+                 ": a NUL byte");
+  }
+}
+
+void parseDocument(rapidjson::Document& doc, std::string_view text) {
+  checkNoNul(text);
+  doc.Parse<kParseFlags>(text.data(), text.size());
+  if (doc.HasParseError()) {
+    throw BadArt("parse error at offset " + std::to_string(doc.GetErrorOffset()) + ": " +
+                 rapidjson::GetParseError_En(doc.GetParseError()));
+  }
+}
+
+// A whole library text: its symbols by name. Throws BadArt for any mistake.
+std::map<std::string, std::shared_ptr<const ArtSymbol>, std::less<>> parseFile(std::string_view text,
+                                                                               const std::string& baseDir) {
+  rapidjson::Document doc;
+  parseDocument(doc, text);
+  const Json* symbols = doc.IsObject() ? member(doc, "symbols") : nullptr;
+  if (!symbols || !symbols->IsObject()) throw BadArt("the file needs an object \"symbols\"");
+  std::map<std::string, std::shared_ptr<const ArtSymbol>, std::less<>> parsed;
+  for (const auto& [name, body] : membersByName(*symbols)) {
+    if (name.empty()) throw BadArt("a symbol needs a name");
+    parsed[name] = parseSymbol(name, *body, baseDir, 0);
+  }
+  return parsed;
+}
+
+// Reads through a library text without building it: the names under its object "symbols" (of two
+// "symbols" the last counts, as in a full parse). Throws BadArt where the text is not JSON or has
+// no such object. Quick because it builds nothing and leaves the check of the text's UTF-8 to the
+// full parse; it reads by recursion, so it stops at a depth no library file comes near (clips
+// nest at most 32 deep, about 100 levels of JSON).
+class NameScan : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NameScan> {
+ public:
+  static constexpr int kMaxDepth = 512;
+
+  bool Default() { return value(false); }
+  bool StartObject() { return value(true) && enter(); }
+  bool EndObject(rapidjson::SizeType) { return --depth_, true; }
+  bool StartArray() { return value(false) && enter(); }
+  bool EndArray(rapidjson::SizeType) { return --depth_, true; }
+  bool Key(const char* key, rapidjson::SizeType length, bool) {
+    if (depth_ == 1) {
+      topKey_.assign(key, length);
+      if (topKey_ == "symbols") {
+        names_.clear();
+        symbolsIsObject_ = false;
+      }
+    } else if (depth_ == 2 && topKey_ == "symbols" && symbolsIsObject_) {
+      names_.emplace_back(key, length);
+    }
+    return true;
+  }
+  bool tooDeep() const { return depth_ > kMaxDepth; }
+  bool hasSymbols() const { return rootIsObject_ && symbolsIsObject_; }
+  std::vector<std::string>& names() { return names_; }
+
+ private:
+  // A value begins at the current depth.
+  bool value(bool object) {
+    if (depth_ == 0) rootIsObject_ = object;
+    if (depth_ == 1 && topKey_ == "symbols") symbolsIsObject_ = object;
+    return true;
+  }
+  bool enter() { return ++depth_ <= kMaxDepth; }
+  int depth_ = 0;
+  bool rootIsObject_ = false;
+  bool symbolsIsObject_ = false;
+  std::string topKey_;
+  std::vector<std::string> names_;
+};
+
+std::vector<std::string> symbolNamesOf(std::string_view text) {
+  checkNoNul(text);
+  NameScan scan;
+  rapidjson::Reader reader;
+  rapidjson::MemoryStream stream(text.data(), text.size());
+  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(stream);
+  const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseDefaultFlags>(in, scan);
+  if (scan.tooDeep()) {
+    throw BadArt("parse error at offset " + std::to_string(result.Offset()) + ": nested more than " +
+                 std::to_string(NameScan::kMaxDepth) + " deep");
+  }
+  if (!result) {
+    throw BadArt("parse error at offset " + std::to_string(result.Offset()) + ": " +
+                 rapidjson::GetParseError_En(result.Code()));
+  }
+  if (!scan.hasSymbols()) throw BadArt("the file needs an object \"symbols\"");
+  std::vector<std::string> names = std::move(scan.names());
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 // The symbols being made right now, outermost first: a symbol met again inside itself would never
@@ -315,46 +480,104 @@ bool ArtLibrary::load(const std::string& path) {
     trace("[ArtLibrary] <ERROR> load @ cannot read " + path);
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  // Read whole in one go. A size the stream cannot tell (a folder, a pipe) or far beyond any
+  // library file is refused before anything is allocated for it.
+  constexpr std::streamoff kLargestFile = std::streamoff{64} << 20;
+  PendingFile file;
+  file.path = path;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  if (size > 0 && size <= kLargestFile) {
+    file.text.resize(static_cast<std::size_t>(size));
+    in.read(file.text.data(), size);
+  }
+  if (size < 0 || size > kLargestFile || !in) {
+    trace("[ArtLibrary] <ERROR> load @ cannot read " + path);
+    return false;
+  }
+  try {
+    file.names = symbolNamesOf(file.text);
+  } catch (const std::exception& e) {
+    trace("[ArtLibrary] <ERROR> load @ " + path + ": " + e.what());
+    return false;
+  }
   const auto slash = path.rfind('/');
-  return loadText(ss.str(), slash == std::string::npos ? std::string(".") : path.substr(0, slash));
+  file.baseDir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  const std::uint64_t order = ++loads_;
+  for (const std::string& name : file.names) pendingNames_[name].push_back(order);
+  pending_.emplace(order, std::move(file));
+  return true;
 }
 
 bool ArtLibrary::loadText(std::string_view text, const std::string& baseDir) {
   std::map<std::string, std::shared_ptr<const ArtSymbol>, std::less<>> parsed;
   try {
-    const json doc = json::parse(text);
-    if (!doc.is_object() || !doc.contains("symbols") || !doc["symbols"].is_object()) {
-      throw BadArt("the file needs an object \"symbols\"");
-    }
-    for (const auto& [name, body] : doc["symbols"].items()) {
-      if (name.empty()) throw BadArt("a symbol needs a name");
-      parsed[name] = parseSymbol(name, body, baseDir, 0);
-    }
+    parsed = parseFile(text, baseDir);
   } catch (const std::exception& e) {
     trace(std::string("[ArtLibrary] <ERROR> load @ ") + e.what());
     return false;
   }
-  for (auto& [name, sym] : parsed) symbols_[name] = std::move(sym);
+  install(parsed, ++loads_);
   return true;
+}
+
+void ArtLibrary::parsePending(std::uint64_t order) const {
+  auto it = pending_.find(order);
+  if (it == pending_.end()) return;
+  PendingFile file = std::move(it->second);
+  pending_.erase(it);
+  for (const std::string& name : file.names) {
+    auto n = pendingNames_.find(name);
+    if (n == pendingNames_.end()) continue;
+    std::erase(n->second, order);
+    if (n->second.empty()) pendingNames_.erase(n);
+  }
+  std::map<std::string, std::shared_ptr<const ArtSymbol>, std::less<>> parsed;
+  try {
+    parsed = parseFile(file.text, file.baseDir);
+  } catch (const std::exception& e) {
+    trace("[ArtLibrary] <ERROR> load @ " + file.path + ": " + e.what() + " (the file is left out)");
+    return;
+  }
+  install(parsed, order);
+}
+
+void ArtLibrary::install(std::map<std::string, std::shared_ptr<const ArtSymbol>, std::less<>>& parsed,
+                         std::uint64_t order) const {
+  for (auto& [name, sym] : parsed) {
+    Entry& entry = symbols_[name];
+    if (entry.symbol && entry.order > order) continue;  // loaded later, parsed earlier
+    entry.symbol = std::move(sym);
+    entry.order = order;
+  }
 }
 
 void ArtLibrary::clear() {
   symbols_.clear();
+  pending_.clear();
+  pendingNames_.clear();
   classes_.clear();
 }
 
-bool ArtLibrary::has(std::string_view name) const { return symbols_.find(name) != symbols_.end(); }
+bool ArtLibrary::has(std::string_view name) const { return find(name) != nullptr; }
 
 std::shared_ptr<const ArtSymbol> ArtLibrary::find(std::string_view name) const {
+  // A pending file that holds the name and was loaded after what is known of it comes first.
+  for (auto p = pendingNames_.find(name); p != pendingNames_.end(); p = pendingNames_.find(name)) {
+    const std::uint64_t newest = p->second.back();
+    auto known = symbols_.find(name);
+    if (known != symbols_.end() && known->second.order > newest) break;
+    parsePending(newest);
+  }
   auto it = symbols_.find(name);
-  return it == symbols_.end() ? nullptr : it->second;
+  return it == symbols_.end() ? nullptr : it->second.symbol;
 }
 
 std::vector<std::string> ArtLibrary::symbolNames() const {
+  while (!pending_.empty()) parsePending(pending_.begin()->first);
   std::vector<std::string> out;
-  for (const auto& [name, sym] : symbols_) out.push_back(name);
+  for (const auto& [name, entry] : symbols_) out.push_back(name);
   return out;
 }
 

@@ -1,13 +1,18 @@
 // The art and sound library: symbols by name (composed names such as "parts_1_2_3" included),
-// read from JSON files in the format of assets/README.md. A file is parsed once; pictures are
-// decoded the first time they are needed, through the decoder the renderer installs, and kept.
+// read from JSON files in the format of assets/README.md. A file loaded from disk is checked at
+// once (its JSON and the names of its symbols) and parsed whole the first time one of its symbols
+// is asked for, so a start pays only for the files its first screens use; pictures are decoded the
+// first time they are needed, through the decoder the renderer installs, and kept.
 //
 // A missing symbol is the caller's failure to catch: create() and picture() throw MissingSymbol,
 // tryCreate() and tryPicture() answer null. Nothing here crashes on bad art: a broken file is
-// refused whole with a trace line, a child that names a missing symbol is left out with a trace
-// line, an undecodable picture shows nothing.
+// refused whole with a trace line (a file that is not JSON when it is loaded, one with a mistake
+// in a symbol when it is parsed: its symbols are then missing, and those of the same names loaded
+// before stay), a child that names a missing symbol is left out with a trace line, an undecodable
+// picture shows nothing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,12 +34,17 @@ class ArtLibrary {
   static ArtLibrary& get();
 
   // Reads a library file; the files named in it are relative to its folder. A symbol of a name
-  // already known replaces the old one. Answers false (and traces why) for an unreadable or
-  // malformed file, which then adds nothing.
+  // already known replaces the old one (the file loaded last wins, whichever is parsed first).
+  // Answers false (and traces why) for an unreadable file or one that is not a JSON object with
+  // an object "symbols", which then adds nothing. The symbols themselves are parsed when the
+  // first of them is asked for.
   bool load(const std::string& path);
+  // Parses a library text at once; false (and a trace line) for any mistake, adding nothing.
   bool loadText(std::string_view json, const std::string& baseDir);
   void clear();
 
+  // These parse the file that holds the name first, where it has not been parsed yet; so has()
+  // is false for a symbol of a file refused at its parse. symbolNames() parses every file.
   bool has(std::string_view name) const;
   std::shared_ptr<const ArtSymbol> find(std::string_view name) const;
   std::vector<std::string> symbolNames() const;
@@ -76,7 +86,29 @@ class ArtLibrary {
 
  private:
   ArtLibrary() = default;
-  std::map<std::string, std::shared_ptr<const ArtSymbol>, std::less<>> symbols_;
+
+  // A loaded file not parsed yet; `order` says which of two files of one name was loaded last.
+  struct PendingFile {
+    std::string path;
+    std::string text;
+    std::string baseDir;
+    std::vector<std::string> names;
+  };
+  struct Entry {
+    std::shared_ptr<const ArtSymbol> symbol;
+    std::uint64_t order = 0;
+  };
+  // Parses a pending file, adding what it holds under names that nothing loaded later holds.
+  void parsePending(std::uint64_t order) const;
+  void install(std::map<std::string, std::shared_ptr<const ArtSymbol>, std::less<>>& parsed,
+               std::uint64_t order) const;
+
+  // Parsed on demand by the const look-ups, hence mutable.
+  mutable std::map<std::string, Entry, std::less<>> symbols_;
+  mutable std::map<std::uint64_t, PendingFile> pending_;
+  // For each name of a pending file, the orders of the pending files that hold it, ascending.
+  mutable std::map<std::string, std::vector<std::uint64_t>, std::less<>> pendingNames_;
+  std::uint64_t loads_ = 0;
   std::map<std::string, ClassFactory, std::less<>> classes_;
   PictureDecoder decoder_;
 };

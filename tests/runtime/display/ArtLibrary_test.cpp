@@ -1,7 +1,9 @@
 // The art library: the fixture library's symbols, failures the caller catches, files refused
-// whole, pictures decoded once on first use, and classes bound to symbols.
+// whole, files from disk parsed when first used, pictures decoded once on first use, and classes
+// bound to symbols.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/TextField.h"
+#include "runtime/testing/TempDir.h"
 
 using namespace rt;
 
@@ -95,6 +98,109 @@ TEST_F(Library, ABrokenFileIsRefusedWholeWithAReason) {
   }
   EXPECT_FALSE(lib.load("/nonexistent/library.json"));
   EXPECT_TRUE(lib.has("menu"));  // what was loaded before stays
+}
+
+// Library files on disk, written for one test.
+class LibraryFiles : public Library {
+ public:
+  std::string write(const std::string& name, const std::string& json) {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << json;
+    return path;
+  }
+  rt::testkit::TempDir dir;
+};
+
+TEST_F(LibraryFiles, AFileThatIsNotALibraryIsRefusedAtItsLoad) {
+  struct Case {
+    std::string json;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"{not json", "parse error"},
+      {R"({"symbols": {"ok": {"type": "clip"}}} trailing)", "parse error"},
+      {R"({"symbols": [{"ok": {"type": "clip"}}]})", "needs an object \"symbols\""},
+      {R"([{"symbols": {"ok": {"type": "clip"}}}])", "needs an object \"symbols\""},
+      {std::string(R"({"symbols": {"ok": {"type": "clip"}}})") + '\0', "a NUL byte"},
+      {R"({"symbols": {"ok": {"type": "clip", "x": )" + std::string(100000, '[') + "}}}", "nested more than"},
+  };
+  for (const auto& c : cases) {
+    TraceCapture trace;
+    EXPECT_FALSE(lib.load(write("bad.json", c.json))) << c.json.substr(0, 60);
+    EXPECT_TRUE(trace.contains(c.reason)) << c.json.substr(0, 60) << " -> "
+                                          << (trace.lines().empty() ? "" : trace.lines()[0]);
+    EXPECT_TRUE(trace.contains("bad.json"));
+    EXPECT_FALSE(lib.has("ok"));
+  }
+  TraceCapture trace;
+  EXPECT_FALSE(lib.load(dir.path().string())) << "a folder";
+  EXPECT_TRUE(trace.contains("cannot read"));
+  EXPECT_TRUE(lib.has("menu"));
+}
+
+TEST_F(LibraryFiles, AMistakeInASymbolLeavesItsFileOutWhenTheFileIsFirstUsed) {
+  ASSERT_TRUE(lib.load(write("first.json", R"({"symbols": {"shared": {"type": "shape"}, "onlyFirst": {"type": "shape"}}})")));
+  struct Case {
+    std::string body;  // the broken symbol of the second file
+    const char* reason;
+  };
+  const Case cases[] = {
+      {R"({"type": "movie"})", "\"type\" is clip"},
+      {R"({"type": "clip", "frames": 3, "stops": [4]})", "stop frames lie in 1..3"},
+      {R"({"type": "shape", "draw": [["beginFill", "red"]]})", "a colour must be"},
+      {"{\"type\": \"text\", \"text\": \"\xC3\x28\"}", "parse error"},  // not UTF-8
+  };
+  for (const auto& c : cases) {
+    TraceCapture trace;
+    ASSERT_TRUE(lib.load(write("second.json", R"({"symbols": {"shared": {"type": "text"}, "broken": )" + c.body +
+                                                  R"(, "onlySecond": {"type": "shape"}}})")))
+        << c.body;
+    EXPECT_FALSE(trace.contains("ERROR")) << "nothing is parsed at load";
+    // The name both files hold asks the second file first: refused, so the first file's stands.
+    EXPECT_TRUE(std::dynamic_pointer_cast<Shape>(lib.create("shared"))) << c.body;
+    EXPECT_TRUE(trace.contains(c.reason)) << c.body << " -> " << (trace.lines().empty() ? "" : trace.lines()[0]);
+    EXPECT_TRUE(trace.contains("second.json"));
+    EXPECT_FALSE(lib.has("broken"));
+    EXPECT_FALSE(lib.has("onlySecond"));
+    EXPECT_EQ(lib.tryCreate("onlySecond"), nullptr);
+    EXPECT_TRUE(lib.has("onlyFirst"));
+  }
+  for (const std::string& name : lib.symbolNames()) EXPECT_NE(name, "onlySecond");
+}
+
+TEST_F(LibraryFiles, TheFileLoadedLastWinsWhicheverIsParsedFirst) {
+  // "holder" in the first file shows "fromSecond", which makes the second file parsed while the
+  // first one's clip is being made.
+  const std::string first = write("first.json", R"({"symbols": {
+      "x": {"type": "shape"},
+      "holder": {"type": "clip", "children": [{"name": "inner", "symbol": "fromSecond"}]}}})");
+  const std::string second = write("second.json", R"({"symbols": {"x": {"type": "text", "text": "2"}, "fromSecond": {"type": "shape"}}})");
+  ASSERT_TRUE(lib.load(first));
+  ASSERT_TRUE(lib.load(second));
+  auto holder = lib.createAs<MovieClip>("holder");
+  EXPECT_TRUE(dynamic_cast<Shape*>(holder->getChildByName("inner")));
+  EXPECT_TRUE(lib.createAs<TextField>("x")) << "the second file's, though the first was parsed first";
+  // The second file parsed first: the first one's "x", parsed after it, does not replace it.
+  lib.clear();
+  ASSERT_TRUE(lib.load(first));
+  ASSERT_TRUE(lib.load(second));
+  EXPECT_TRUE(lib.create("fromSecond"));
+  EXPECT_TRUE(lib.create("holder"));
+  EXPECT_TRUE(lib.createAs<TextField>("x"));
+
+  lib.clear();
+  ASSERT_TRUE(lib.load(second));
+  ASSERT_TRUE(lib.load(first));
+  EXPECT_TRUE(std::dynamic_pointer_cast<Shape>(lib.create("fromSecond")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<Shape>(lib.create("x")));
+  // A text given later wins over a file not parsed yet, and that file's other symbols still come.
+  lib.clear();
+  ASSERT_TRUE(lib.load(second));
+  ASSERT_TRUE(lib.loadText(R"({"symbols": {"x": {"type": "clip", "frames": 4}}})", "."));
+  EXPECT_EQ(lib.createAs<MovieClip>("x")->totalFrames(), 4);
+  EXPECT_TRUE(lib.has("fromSecond"));
+  const auto names = lib.symbolNames();
+  EXPECT_EQ(names, (std::vector<std::string>{"fromSecond", "x"}));
 }
 
 TEST_F(Library, PicturesAreDecodedOnceOnFirstUseAndShared) {
