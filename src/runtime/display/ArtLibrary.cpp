@@ -30,10 +30,10 @@ struct BadArt : std::runtime_error {
 };
 
 // A key's value in an object, or null. Of a key given twice the last one counts.
-const Json* member(const Json& obj, const char* key) {
+const Json* member(const Json& obj, std::string_view key) {
   const Json* found = nullptr;
   for (auto it = obj.MemberBegin(); it != obj.MemberEnd(); ++it) {
-    if (std::strcmp(it->name.GetString(), key) == 0) found = &it->value;
+    if (std::string_view(it->name.GetString(), it->name.GetStringLength()) == key) found = &it->value;
   }
   return found;
 }
@@ -49,7 +49,8 @@ std::map<std::string, const Json*> membersByName(const Json& obj) {
 
 bool isInteger(const Json& v) { return v.IsInt64() || v.IsUint64(); }
 
-// An integer's value; one beyond the 64-bit range reads as the largest, so range checks refuse it.
+// An integer's value; one above the signed 64-bit range reads as the largest, so range checks
+// refuse it.
 std::int64_t integer(const Json& v) {
   return v.IsInt64() ? v.GetInt64() : std::numeric_limits<std::int64_t>::max();
 }
@@ -353,11 +354,14 @@ std::shared_ptr<ArtSymbol> parseSymbol(const std::string& name, const Json& j, c
 // is read without recursion).
 constexpr unsigned kParseFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
 
+BadArt parseError(std::size_t offset, const std::string& what) {
+  return BadArt("parse error at offset " + std::to_string(offset) + ": " + what);
+}
+
 // The reader would take a NUL byte for the end of the text.
 void checkNoNul(std::string_view text) {
   if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
-    throw BadArt("parse error at offset " + std::to_string(static_cast<const char*>(nul) - text.data()) +
-                 ": a NUL byte");
+    throw parseError(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()), "a NUL byte");
   }
 }
 
@@ -365,8 +369,7 @@ void parseDocument(rapidjson::Document& doc, std::string_view text) {
   checkNoNul(text);
   doc.Parse<kParseFlags>(text.data(), text.size());
   if (doc.HasParseError()) {
-    throw BadArt("parse error at offset " + std::to_string(doc.GetErrorOffset()) + ": " +
-                 rapidjson::GetParseError_En(doc.GetParseError()));
+    throw parseError(doc.GetErrorOffset(), rapidjson::GetParseError_En(doc.GetParseError()));
   }
 }
 
@@ -438,12 +441,10 @@ std::vector<std::string> symbolNamesOf(std::string_view text) {
   rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(stream);
   const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseDefaultFlags>(in, scan);
   if (scan.tooDeep()) {
-    throw BadArt("parse error at offset " + std::to_string(result.Offset()) + ": nested more than " +
-                 std::to_string(NameScan::kMaxDepth) + " deep");
+    throw parseError(result.Offset(), "nested more than " + std::to_string(NameScan::kMaxDepth) + " deep");
   }
   if (!result) {
-    throw BadArt("parse error at offset " + std::to_string(result.Offset()) + ": " +
-                 rapidjson::GetParseError_En(result.Code()));
+    throw parseError(result.Offset(), rapidjson::GetParseError_En(result.Code()));
   }
   if (!scan.hasSymbols()) throw BadArt("the file needs an object \"symbols\"");
   std::vector<std::string> names = std::move(scan.names());
