@@ -1,16 +1,48 @@
 #include "runtime/window/SdlWindow.h"
 
 #include <SDL.h>
+#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "runtime/core/Trace.h"
 #include "runtime/display/Stage.h"
 #include "runtime/platform/Clipboard.h"
+#include "runtime/render/PictureSurface.h"
 #include "runtime/render/Renderer.h"
 
 namespace rt {
+
+namespace {
+
+// Paints the frame into a window image of w x h pixels: black, then the frame at `origin`, `k`
+// image pixels per frame pixel, through the bilinear filter (a plain copy at k = 1 and a whole
+// origin).
+void paintFrame(cairo_surface_t* into, const BitmapData& frame, Point origin, double k) {
+  cairo_t* cr = cairo_create(into);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_translate(cr, origin.x, origin.y);
+  cairo_scale(cr, k, k);
+  cairo_set_source_surface(cr, PictureSurface::of(frame), 0, 0);
+  cairo_pattern_t* source = cairo_get_source(cr);
+  cairo_pattern_set_filter(source, CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr, 0, 0, frame.width(), frame.height());
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(into);
+}
+
+// The window images whose pixels are the renderer's own words (alpha, or nothing, on top).
+bool sameWords(const SDL_Surface& s) {
+  return s.format->format == SDL_PIXELFORMAT_RGB888 || s.format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+}  // namespace
 
 bool SdlWindow::showError(const std::string& title, const std::string& text) {
   return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
@@ -20,7 +52,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string
   // One finger is one touch and one click is one press: no events made up from the other kind.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The window's own pixels, never a GL texture (which SDL would probe for by starting GL).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The game pauses itself on focus loss; the desktop must not minimise it as well.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // The runners turn SIGINT and SIGTERM (and SIGHUP) into the close themselves (StopSignals).
@@ -45,13 +78,12 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string
     return nullptr;
   }
   SDL_SetWindowMinimumSize(w->window_, 160, 280);
-  w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
-  if (w->renderer_ == nullptr) {
+  if (SDL_GetWindowSurface(w->window_) == nullptr) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
     return nullptr;
   }
   SDL_GetWindowSize(w->window_, &w->pointW_, &w->pointH_);
-  SDL_GetRendererOutputSize(w->renderer_, &w->pixelW_, &w->pixelH_);
+  SDL_GetWindowSizeInPixels(w->window_, &w->pixelW_, &w->pixelH_);
   // Typing reaches the game as text (input fields), and the clipboard is the desktop's.
   SDL_StartTextInput();
   Clipboard::setBackend([](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
@@ -66,8 +98,6 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string
 
 SdlWindow::~SdlWindow() {
   Clipboard::setBackend(nullptr, nullptr);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   // SDL itself stays up for the rest of the process: the sound engine shares it, and quitting
   // would unload the GL driver under whatever still refers to it.
@@ -77,7 +107,7 @@ std::uint32_t SdlWindow::id() const { return SDL_GetWindowID(window_); }
 
 void SdlWindow::updateSize(Stage& stage) {
   SDL_GetWindowSize(window_, &pointW_, &pointH_);
-  SDL_GetRendererOutputSize(renderer_, &pixelW_, &pixelH_);
+  SDL_GetWindowSizeInPixels(window_, &pixelW_, &pixelH_);
   stage.setScreenSize(std::max(1, pixelW_), std::max(1, pixelH_));
 }
 
@@ -105,37 +135,56 @@ double SdlWindow::renderScale(const Stage& stage) const {
 
 void SdlWindow::present(const Stage& stage, const BitmapData& frame) {
   if (frame.width() <= 0 || frame.height() <= 0) return;
-  if (texture_ == nullptr || textureW_ != frame.width() || textureH_ != frame.height()) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    // ARGB8888 is a native-endian word with alpha on top: the renderer's own layout.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width(),
-                                 frame.height());
-    if (texture_ == nullptr) {
-      trace(std::string("[SdlWindow] <ERROR> present @ ") + SDL_GetError());
-      return;
-    }
-    textureW_ = frame.width();
-    textureH_ = frame.height();
+  // Made again by SDL after a resize.
+  SDL_Surface* image = SDL_GetWindowSurface(window_);
+  if (image == nullptr || image->w <= 0 || image->h <= 0) {
+    trace(std::string("[SdlWindow] <ERROR> present @ ") + SDL_GetError());
+    return;
   }
-  SDL_UpdateTexture(texture_, nullptr, frame.pixels(), frame.stride());
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  // The frame holds the visible area at the render scale; the fit maps it onto the window.
-  double k = stage.screenMatrix().a / renderScale(stage);
-  Rectangle vis = stage.visibleArea();
+  // The frame holds the visible area at the render scale; the fit maps it onto the window, whose
+  // image may count its pixels otherwise than the drawable size (points on some HiDPI desktops).
+  const double toImage = pixelW_ > 0 ? static_cast<double>(image->w) / pixelW_ : 1;
+  const double k = stage.screenMatrix().a / renderScale(stage) * toImage;
+  const Rectangle vis = stage.visibleArea();
   Point origin = stage.screenMatrix().transformPoint({vis.x, vis.y});
-  SDL_FRect dest{static_cast<float>(origin.x), static_cast<float>(origin.y), static_cast<float>(frame.width() * k),
-                 static_cast<float>(frame.height() * k)};
-  SDL_RenderCopyF(renderer_, texture_, nullptr, &dest);
-  if (readback_) {
-    shownW_ = pixelW_;
-    shownH_ = pixelH_;
-    shown_.assign(static_cast<std::size_t>(shownW_) * shownH_, 0);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shown_.data(), shownW_ * 4) != 0) {
-      shown_.clear();
+  origin = {origin.x * toImage, origin.y * toImage};
+  if (SDL_MUSTLOCK(image)) SDL_LockSurface(image);
+  if (sameWords(*image)) {
+    cairo_surface_t* into = cairo_image_surface_create_for_data(static_cast<unsigned char*>(image->pixels),
+                                                                CAIRO_FORMAT_RGB24, image->w, image->h, image->pitch);
+    paintFrame(into, frame, origin, k);
+    cairo_surface_destroy(into);
+  } else {
+    // Another pixel layout: painted at the image's size, then converted by SDL.
+    if (!converted_ || converted_->width() != image->w || converted_->height() != image->h) {
+      converted_ = std::make_unique<BitmapData>(image->w, image->h, false, 0);
+    }
+    paintFrame(PictureSurface::target(*converted_), frame, origin, k);
+    PictureSurface::finishDrawing(*converted_);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(converted_->pixels(), image->w, image->h, 32,
+                                                           converted_->stride(), SDL_PIXELFORMAT_ARGB8888);
+    if (from != nullptr) {
+      SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+      SDL_BlitSurface(from, nullptr, image, nullptr);
+      SDL_FreeSurface(from);
     }
   }
-  SDL_RenderPresent(renderer_);
+  if (readback_) {
+    shownW_ = image->w;
+    shownH_ = image->h;
+    shown_.assign(static_cast<std::size_t>(shownW_) * shownH_, 0);
+    if (sameWords(*image)) {
+      for (int y = 0; y < shownH_; ++y) {
+        std::memcpy(&shown_[static_cast<std::size_t>(y) * shownW_],
+                    static_cast<const unsigned char*>(image->pixels) + static_cast<std::ptrdiff_t>(y) * image->pitch,
+                    static_cast<std::size_t>(shownW_) * 4);
+      }
+    } else {
+      std::memcpy(shown_.data(), converted_->pixels(), shown_.size() * 4);
+    }
+  }
+  if (SDL_MUSTLOCK(image)) SDL_UnlockSurface(image);
+  if (SDL_UpdateWindowSurface(window_) != 0) trace(std::string("[SdlWindow] <ERROR> present @ ") + SDL_GetError());
 }
 
 void SdlWindow::pushMouseButton(Point p, bool down) {

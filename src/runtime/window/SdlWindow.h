@@ -2,6 +2,11 @@
 // show-all fit decides what a frame holds), and answers where window points lie in stage units.
 // The window is resizable and HiDPI-aware: the stage's screen is the window's size in device
 // pixels, which is what the game reads as the screen resolution.
+//
+// Frames are made on the CPU, so they are shown through the window's own pixel surface (shared
+// memory with the X server), not through a GL texture: no GL stack is loaded, which on a software
+// GL is most of the window's memory and of the cost of showing a frame. Where the desktop offers
+// no such surface (Wayland), SDL stands one in on its renderer.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +18,6 @@
 #include "runtime/display/Point.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace rt {
 
@@ -44,7 +47,7 @@ class SdlWindow {
 
   // Pixels per stage unit that frames are drawn at: the fit's scale when the window shows the
   // stage enlarged (sharp text on big and HiDPI screens), else 1 (design size, the renderer's
-  // fast path; the GPU shrinks it).
+  // fast path; present() shrinks it).
   double renderScale(const Stage& stage) const;
   // Shows a frame drawn at renderScale(stage) covering the stage's visible area.
   void present(const Stage& stage, const BitmapData& frame);
@@ -55,7 +58,7 @@ class SdlWindow {
   void pushMouseMove(Point windowPoint);
   void pushClose();
 
-  // Tests: keep a copy of each shown window image (as read back from the renderer).
+  // Tests: keep a copy of each shown window image (as it went to the window).
   void setReadback(bool on) { readback_ = on; }
   // Straight ARGB of a device pixel of the last shown image; 0 without readback.
   std::uint32_t shownPixel(int px, int py) const;
@@ -63,11 +66,10 @@ class SdlWindow {
  private:
   SdlWindow() = default;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureW_ = 0, textureH_ = 0;
   int pixelW_ = 0, pixelH_ = 0;
   int pointW_ = 0, pointH_ = 0;
+  // The frame painted at the window image's size, when that image keeps its pixels otherwise.
+  std::unique_ptr<BitmapData> converted_;
   bool readback_ = false;
   std::vector<std::uint32_t> shown_;
   int shownW_ = 0, shownH_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,20 @@ class DesktopWindow : public ::testing::Test {
   std::unique_ptr<DesktopRunner> runner_;
   bool opened_ = false;
 };
+
+// Whether a GL driver is mapped into this process (Mesa's, a vendor's, or the GL dispatch library).
+bool glLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("_dri.so") != std::string::npos || line.find("libgallium") != std::string::npos ||
+        line.find("libGLX") != std::string::npos || line.find("libGL.so") != std::string::npos ||
+        line.find("libEGL") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -97,6 +112,7 @@ TEST_F(DesktopWindow, ShowsTakesAClickAndClosesInOrder) {
   EXPECT_EQ(runner.run(), 0);
 
   EXPECT_EQ(shownButton & 0xFFFFFF, 0xFF7A6Bu) << "the window shows the button";
+  EXPECT_FALSE(glLoaded()) << "frames go to the window's own pixels: no GL stack is loaded";
   EXPECT_EQ(shownOutside & 0xFFFFFF, 0x000000u) << "and the stage's black around it";
   ASSERT_GT(clickedAt, 0u) << "the click reached the button";
   EXPECT_LT(Runtime::get().loop().frameCount(), closedAt + 3) << "closing ends the run at once";
