@@ -214,10 +214,10 @@ void MovieClip::step() {
 void MovieClip::applyTimeline(int f) {
   if (!timeline_) return;
   const auto& tracks = timeline_->tracks;
-  // The children's keys are written straight into their fields, past the setters' stamps. A clip
-  // without children draws nothing of its own: its frames change no pixels.
-  if (!tracks.empty()) DisplayVersion::bump();
-  bool made = false;
+  // The children's keys are written straight into their fields, past the setters' stamps (adding
+  // and removing children go through their own). A clip without children draws nothing of its
+  // own: its frames change no pixels.
+  bool made = false, moved = false, maskMoved = false;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const ChildTrack& tr = tracks[i];
     const bool in = f >= tr.from && f <= tr.to;
@@ -267,16 +267,24 @@ void MovieClip::applyTimeline(int f) {
     DisplayObject* obj = trackObjects_[i].get();
     if (!obj || obj->parent() != this) continue;
     const ChildKey k = keyAt(tr, f);
+    bool changed = false;
+    auto write = [&changed](auto& field, auto value) {
+      if (field != value) changed = true;
+      field = value;
+    };
     if (!obj->codePlacement_) {
-      obj->x_ = k.x;
-      obj->y_ = k.y;
-      obj->scaleX_ = k.scaleX;
-      obj->scaleY_ = k.scaleY;
-      obj->rotation_ = k.rotation;
+      write(obj->x_, k.x);
+      write(obj->y_, k.y);
+      write(obj->scaleX_, k.scaleX);
+      write(obj->scaleY_, k.scaleY);
+      write(obj->rotation_, k.rotation);
     }
-    if (!obj->codeColor_) obj->color_.alphaMultiplier = k.alpha;
-    if (!obj->codeVisible_) obj->visible_ = k.visible;
+    if (!obj->codeColor_) write(obj->color_.alphaMultiplier, k.alpha);
+    if (!obj->codeVisible_) write(obj->visible_, k.visible);
+    moved = moved || changed;
+    maskMoved = maskMoved || (changed && obj->isMask());
   }
+  if (maskMoved || (moved && mayShow())) DisplayVersion::bump();
   if (made) {
     for (std::size_t i = 0; i < tracks.size(); ++i) {
       if (tracks[i].maskedBy.empty() || !trackObjects_[i]) continue;
@@ -288,6 +296,18 @@ void MovieClip::applyTimeline(int f) {
       }
     }
   }
+}
+
+bool MovieClip::mayShow() const {
+  // Hidden or off the stage, what the timeline moves shows in no frame; showing it again (or
+  // adding it) moves the stamp then. A mask keeps masking while hidden, so it always counts.
+  if (stage() == nullptr) return false;
+  bool hidden = false;
+  for (const DisplayObject* o = this; o != nullptr; o = o->parent()) {
+    if (o->isMask()) return true;
+    hidden = hidden || !o->visible_;
+  }
+  return !hidden;
 }
 
 namespace {

@@ -104,6 +104,8 @@ class MovieClip : public Sprite {
   // Moves to frame f (already clamped) and runs the entry steps above.
   void enterFrame(int f);
   void applyTimeline(int f);
+  // Whether what this clip's timeline moves can show in a frame.
+  bool mayShow() const;
   void step();
 
   std::shared_ptr<const ArtSymbol> symbol_;

@@ -37,6 +37,9 @@ void loadTimelineArt() {
       {"name": "eased", "symbol": "one", "keys": [
         {"frame": 1, "y": 0, "tween": true, "ease": "out"}, {"frame": 5, "y": 100}]}
     ]},
+    "pulse": {"type": "clip", "frames": 4, "children": [
+      {"name": "dot", "symbol": "one", "keys": [{"frame": 1, "x": 0, "tween": true}, {"frame": 4, "x": 30}]}]},
+    "steady": {"type": "clip", "frames": 4, "children": [{"name": "dot", "symbol": "one"}]},
     "broken": {"type": "clip", "frames": 2, "children": [
       {"name": "ghost", "symbol": "nowhere"}, {"name": "real", "symbol": "one"}]}
   }})", "."));
@@ -229,19 +232,56 @@ TEST_F(Timeline, PlayOnAStoppedLastFrameWrapsAndAOneFrameClipNeverMoves) {
   EXPECT_EQ(singleRuns, 1);  // its entry only
 }
 
-// The display list's change stamp moves with every step of a playing timeline and stands still
-// while every clip is stopped, so the window skips the frames of a still screen.
-TEST_F(Timeline, APlayingTimelineMovesTheChangeStampAndAStoppedOneDoesNot) {
-  auto clip = make("withKids");
+// The display list's change stamp moves with a step of a playing timeline that moves a child where
+// it can show, and stands still otherwise, so the window skips the frames of a still screen: a
+// stopped clip, frames that hold the same keys, a hidden clip or one in a hidden parent, a clip
+// off the stage. A hidden mask still masks, so its steps count.
+TEST_F(Timeline, ATimelineMovesTheChangeStampOnlyWhenItsStepCanShow) {
+  auto root = h.start<Sprite>();
+  auto clip = make("pulse");
+  auto steady = make("steady");
+  auto masked = std::make_shared<Sprite>();
+  root->addChild(clip);
+  root->addChild(steady);
+  root->addChild(masked);
   h.step(1);
-  const std::uint64_t before = DisplayVersion::current();
-  h.step(1);
-  EXPECT_NE(DisplayVersion::current(), before) << "a step moved the children";
-  clip->stop();
-  h.step(1);
-  const std::uint64_t still = DisplayVersion::current();
-  h.step(3);
-  EXPECT_EQ(DisplayVersion::current(), still) << "nothing moves while the clip is stopped";
+  auto stepMoves = [&](int frames) {
+    const std::uint64_t before = DisplayVersion::current();
+    h.step(frames);
+    return DisplayVersion::current() != before;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"a playing clip moving its child", [] {}, true},
+      {"the same, hidden", [&] { clip->setVisible(false); }, false},
+      {"the same, shown again", [&] { clip->setVisible(true); }, true},
+      {"the same, in a hidden parent", [&] { root->setVisible(false); }, false},
+      {"the same, hidden, as a mask", [&] {
+         root->setVisible(true);
+         clip->setVisible(false);
+         masked->setMask(clip);
+       }, true},
+      {"the same, off the stage", [&] {
+         masked->setMask(nullptr);
+         root->removeChild(clip.get());
+       }, false},
+      {"the same, stopped", [&] {
+         root->addChild(clip);
+         clip->setVisible(true);
+         clip->stop();
+       }, false},
+  };
+  steady->play();
+  for (const auto& c : cases) {
+    c.before();
+    EXPECT_EQ(stepMoves(3), c.moves) << c.what;
+  }
+  EXPECT_TRUE(steady->isPlaying());
+  EXPECT_FALSE(stepMoves(3)) << "frames that hold the same keys change nothing";
 }
 
 TEST_F(Timeline, NextAndPrevFrameStepAndStopWithoutPassingTheEnds) {
