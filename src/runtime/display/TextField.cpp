@@ -12,6 +12,12 @@ TextField::Measurer& measurer() {
   return m;
 }
 
+// Moves whenever another measurer is installed, so that sizes measured by the last one are not kept.
+std::uint64_t& measurerGeneration() {
+  static std::uint64_t generation = 1;
+  return generation;
+}
+
 // Until the renderer measures with real fonts: half an em for ASCII, a full em for the rest.
 Point estimate(const TextField& t) {
   const auto& f = t.format();
@@ -71,9 +77,18 @@ void TextField::setHeight(double h) {
   bump();
 }
 
-double TextField::textWidth() const { return measurer() ? measurer()(*this).x : estimate(*this).x; }
-double TextField::textHeight() const { return measurer() ? measurer()(*this).y : estimate(*this).y; }
+const Point& TextField::measured() const {
+  if (measuredVersion_ != version_ || measuredBy_ != measurerGeneration()) {
+    measured_ = measurer() ? measurer()(*this) : estimate(*this);
+    measuredVersion_ = version_;
+    measuredBy_ = measurerGeneration();
+  }
+  return measured_;
+}
 
-void TextField::setMeasurer(Measurer m) { measurer() = std::move(m); }
+void TextField::setMeasurer(Measurer m) {
+  measurer() = std::move(m);
+  ++measurerGeneration();
+}
 
 }  // namespace rt

@@ -64,9 +64,10 @@ class TextField : public DisplayObject {
   void setHeight(double h) override;
 
   // The laid-out text's size, from the measurer the renderer installs (a rough estimate until
-  // one is installed).
-  double textWidth() const;
-  double textHeight() const;
+  // one is installed). The text is laid out once per version: asking again, for either figure,
+  // reads the kept size until the text, its format or its box changes.
+  double textWidth() const { return measured().x; }
+  double textHeight() const { return measured().y; }
   using Measurer = std::function<Point(const TextField&)>;
   static void setMeasurer(Measurer m);
 
@@ -81,6 +82,7 @@ class TextField : public DisplayObject {
     ++version_;
     DisplayVersion::bump();
   }
+  const Point& measured() const;
   std::string text_;
   TextFormat format_;
   bool multiline_ = false;
@@ -91,6 +93,10 @@ class TextField : public DisplayObject {
   double boxWidth_ = 100;
   double boxHeight_ = 100;
   std::uint64_t version_ = 1;
+  // The size measured for version measuredVersion_ by measurer generation measuredBy_.
+  mutable Point measured_;
+  mutable std::uint64_t measuredVersion_ = 0;
+  mutable std::uint64_t measuredBy_ = 0;
 };
 
 }  // namespace rt

@@ -300,6 +300,59 @@ TEST(TextField, LineBreaksAreReportedAsCarriageReturnsAndTheBoxIsNotTheScale) {
   EXPECT_GT(t.version(), v);
 }
 
+// The text is laid out again only when something that shapes the layout changed: asking for the
+// width, the height or both again reads the kept size.
+TEST(TextField, MeasuresOncePerLayoutChange) {
+  int layouts = 0;
+  TextField::setMeasurer([&layouts](const TextField& f) {
+    ++layouts;
+    return Point{f.text().size() * 10.0 + f.boxWidth() / 100, f.format().size * 1.5};
+  });
+  TextField t;
+  t.setText("ことば");
+  t.setWidth(200);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool laysOut;
+  };
+  const std::vector<Case> cases = {
+      {"the width and height asked again", [] {}, false},
+      {"the same text", [&] { t.setText("ことば"); }, false},
+      {"another text", [&] { t.setText("ことばあそび"); }, true},
+      {"the same box", [&] { t.setWidth(200); }, false},
+      {"another box width", [&] { t.setWidth(260); }, true},
+      {"another box height", [&] { t.setHeight(60); }, true},
+      {"a scale (the size is in the field's own units)", [&] { t.setScaleX(2); }, false},
+      {"a place", [&] { t.setX(40); }, false},
+      {"another format", [&] {
+         TextFormat f;
+         f.size = 30;
+         t.setFormat(f);
+       }, true},
+      {"word wrap on", [&] { t.setWordWrap(true); }, true},
+      {"another measurer", [&] {
+         TextField::setMeasurer([&layouts](const TextField&) {
+           ++layouts;
+           return Point{1, 2};
+         });
+       }, true},
+  };
+  EXPECT_EQ(t.textHeight(), 18);
+  EXPECT_EQ(layouts, 1);
+  for (const auto& c : cases) {
+    const int before = layouts;
+    c.act();
+    const double w = t.textWidth(), h = t.textHeight();
+    EXPECT_EQ(t.textWidth(), w);
+    EXPECT_EQ(t.textHeight(), h);
+    EXPECT_EQ(layouts - before, c.laysOut ? 1 : 0) << c.what;
+  }
+  EXPECT_EQ(t.textWidth(), 1) << "the last measurer's answer";
+  TextField::setMeasurer(nullptr);
+  EXPECT_GT(t.textWidth(), 1) << "without a measurer, the estimate";
+}
+
 TEST(Bitmap, ShowsItsPictureBoxAndSharesThePicture) {
   auto pic = std::make_shared<BitmapData>(50, 40);
   Bitmap a(pic), b(pic);
