@@ -94,6 +94,21 @@ Rectangle rectangleMask(const DisplayObject& mask) {
   return {x1, y1, x2 - x1, y2 - y1};
 }
 
+// What draws a mask's shape when that shape is one upright opaque rectangle fill and nothing else:
+// the mask itself, or its one shown child (a clip that holds its area as a shape), with `world`
+// moved on to that child's. Null otherwise.
+const DisplayObject* rectangleDrawer(const DisplayObject& mask, Matrix& world) {
+  if (!rectangleMask(mask).isEmpty()) return &mask;
+  if (mask.kind() != DisplayKind::Container) return nullptr;
+  const auto& c = static_cast<const DisplayObjectContainer&>(mask);
+  if (c.numChildren() != 1 || (c.graphics() != nullptr && !c.graphics()->empty())) return nullptr;
+  const auto& child = c.children().front();
+  // A hidden child, or one that masks something else, gives the mask no shape at all.
+  if (!child || !child->visible() || child->isMask() || rectangleMask(*child).isEmpty()) return nullptr;
+  world = child->matrix().concat(world);
+  return child.get();
+}
+
 // One drawn object's pictures.
 struct Entry {
   std::weak_ptr<DisplayObject> owner;
@@ -275,24 +290,24 @@ void Renderer::Impl::masked(Walk& w, const DisplayObject& obj, const DisplayObje
   Rectangle box = maskWorld.transformBounds(mask.getBounds(&mask));
   if (box.isEmpty()) return;  // an empty mask shows nothing
   cairo_t* cr = w.cr;
-  if (!turns(maskWorld)) {
-    if (const Rectangle r = rectangleMask(mask); !r.isEmpty()) {
-      // An upright rectangle masks as a clip: the content is drawn straight, with no groups.
-      Rectangle shown = maskWorld.transformBounds(r);
-      if (translationOnly(maskWorld)) {
-        // Where the mask's own picture would have been laid: at a whole pixel (see vector()).
-        const double ox = std::floor(r.x) - 1 + maskWorld.tx, oy = std::floor(r.y) - 1 + maskWorld.ty;
-        shown.x += std::round(ox) - ox;
-        shown.y += std::round(oy) - oy;
-      }
-      cairo_save(cr);
-      cairo_identity_matrix(cr);
-      cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
-      cairo_clip(cr);
-      content(w, obj, world, color);
-      cairo_restore(cr);
-      return;
+  Matrix drawnWorld = maskWorld;
+  if (const DisplayObject* drawer = rectangleDrawer(mask, drawnWorld); drawer != nullptr && !turns(drawnWorld)) {
+    const Rectangle r = rectangleMask(*drawer);
+    // An upright rectangle masks as a clip: the content is drawn straight, with no groups.
+    Rectangle shown = drawnWorld.transformBounds(r);
+    if (translationOnly(drawnWorld)) {
+      // Where the mask's own picture would have been laid: at a whole pixel (see vector()).
+      const double ox = std::floor(r.x) - 1 + drawnWorld.tx, oy = std::floor(r.y) - 1 + drawnWorld.ty;
+      shown.x += std::round(ox) - ox;
+      shown.y += std::round(oy) - oy;
     }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
+    cairo_clip(cr);
+    content(w, obj, world, color);
+    cairo_restore(cr);
+    return;
   }
   cairo_save(cr);
   cairo_identity_matrix(cr);

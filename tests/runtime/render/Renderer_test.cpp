@@ -473,45 +473,72 @@ TEST(RendererRules, TurnedDrawingsArePaintedFromTheirPaths) {
 // An upright rectangle mask clips instead of drawing two groups; what it shows is what the same
 // rectangle shows as a general mask (drawn as five corners, so that it takes the group path), at
 // whole and fractional places and scaled.
+// A mask that is one upright rectangle, drawn by itself or held as the one shape of a clip (how
+// the scenes' art keeps its masks), clips; it shows what a general mask shows.
 TEST(RendererRules, RectangleMasksClipAsGeneralMasksDo) {
+  Renderer::get();  // installs the text measurer
   struct Case {
     double x, y, scale;
+    bool held;
     const char* why;
   } cases[] = {
-      {20, 10, 1, "at a whole place"},
-      {20.4, 10.6, 1, "at a fractional place"},
-      {20, 10, 1.5, "scaled"},
+      {20, 10, 1, false, "at a whole place"},
+      {20.4, 10.6, 1, false, "at a fractional place"},
+      {20, 10, 1.5, false, "scaled"},
+      {20, 10, 1, true, "held by a clip, at a whole place"},
+      {20.4, 10.6, 1, true, "held by a clip, at a fractional place"},
+      {20, 10, 1.5, true, "held by a clip, scaled"},
   };
   for (const auto& c : cases) {
     std::unique_ptr<BitmapData> out[2];
+    std::size_t cached[2] = {0, 0};
     for (bool asClip : {true, false}) {
       auto root = std::make_shared<Sprite>();
       auto content = std::make_shared<Bitmap>(stripes(80, 60), true);
       root->addChild(content);
       root->addChild(circle(40, 30, 35, kSun));
-      auto mask = std::make_shared<Shape>();
-      mask->graphics().beginFill(0);
+      auto area = std::make_shared<Shape>();
+      area->graphics().beginFill(0);
       if (asClip) {
-        mask->graphics().drawRect(0, 0, 30, 20);
+        area->graphics().drawRect(0, 0, 30, 20);
       } else {
-        mask->graphics().moveTo(0, 0);
-        mask->graphics().lineTo(15, 0);  // a corner on a side: not seen as a rectangle
-        mask->graphics().lineTo(30, 0);
-        mask->graphics().lineTo(30, 20);
-        mask->graphics().lineTo(0, 20);
-        mask->graphics().lineTo(0, 0);
+        area->graphics().moveTo(0, 0);
+        area->graphics().lineTo(15, 0);  // a corner on a side: not seen as a rectangle
+        area->graphics().lineTo(30, 0);
+        area->graphics().lineTo(30, 20);
+        area->graphics().lineTo(0, 20);
+        area->graphics().lineTo(0, 0);
       }
-      mask->graphics().endFill();
-      mask->setX(c.x);
-      mask->setY(c.y);
-      mask->setScaleX(c.scale);
-      mask->setScaleY(c.scale);
+      area->graphics().endFill();
+      std::shared_ptr<DisplayObject> mask = area;
+      if (c.held) {
+        // The clip stands elsewhere; its area is placed back onto the same spot.
+        auto holder = std::make_shared<Sprite>();
+        holder->addChild(area);
+        holder->setVisible(false);  // a hidden mask keeps masking
+        area->setX(6);
+        area->setY(-4);
+        holder->setX(c.x - 6 * c.scale);
+        holder->setY(c.y + 4 * c.scale);
+        holder->setScaleX(c.scale);
+        holder->setScaleY(c.scale);
+        mask = holder;
+      } else {
+        area->setX(c.x);
+        area->setY(c.y);
+        area->setScaleX(c.scale);
+        area->setScaleY(c.scale);
+      }
       root->addChild(mask);
       auto shown = std::make_shared<Sprite>();
       shown->addChild(root);
       root->setMask(mask);
-      out[asClip ? 0 : 1] = drawn(*shown, 90, 70);
+      Renderer renderer;
+      out[asClip ? 0 : 1] = std::make_unique<BitmapData>(90, 70, false, 0xFF000000u | kWhite);
+      renderer.draw(*out[asClip ? 0 : 1], *shown, Matrix{});
+      cached[asClip ? 0 : 1] = renderer.cachedObjects();
     }
+    EXPECT_EQ(cached[0] + 1, cached[1]) << c.why << ": the clip draws no picture of the mask";
     // A scaled general mask is laid through the bilinear filter, which softens its edge pixels; a
     // clip keeps them exact. Everywhere else the two agree.
     const double left = c.x, right = c.x + 30 * c.scale, top = c.y, bottom = c.y + 20 * c.scale;
