@@ -35,11 +35,15 @@ class FrameTimes {
 
   void report(benchmark::State& state, int framePixels = 0) const {
     if (frames_.empty()) return;
-    state.counters["frame_ms"] = quantile(frames_, 0.5);
-    if (framePixels > 0) state.counters["frame_ns_per_px"] = quantile(frames_, 0.5) * 1e6 / framePixels;
-    state.counters["frame_p99_ms"] = quantile(frames_, 0.99);
-    state.counters["blit_ms"] = quantile(blits_, 0.5);
+    state.counters["frame_ms"] = median();
+    if (framePixels > 0) state.counters["frame_ns_per_px"] = median() * 1e6 / framePixels;
+    state.counters["frame_p99_ms"] = p99();
+    state.counters["blit_ms"] = blitMedian();
   }
+  // The frames' median and p99, the blits' median, in ms (0 before the first frame).
+  double median() const { return frames_.empty() ? 0 : quantile(frames_, 0.5); }
+  double p99() const { return frames_.empty() ? 0 : quantile(frames_, 0.99); }
+  double blitMedian() const { return blits_.empty() ? 0 : quantile(blits_, 0.5); }
 
  private:
   static double cpuMs() {
