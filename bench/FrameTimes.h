@@ -1,8 +1,9 @@
 // Frame times beside the yardstick: a frame and one full-screen blit (an OVER paint of a
 // 640 x 1120 picture with cairo) are timed in turns in the same loop, so that load from elsewhere
 // on the machine falls on both. Times are the thread's CPU time (the frame is drawn on this one
-// thread), which a busy machine's waits for a core do not inflate; reported as counters in ms (median and p99 of the frame, median
-// of the blit), and, given the frame's size, the frame's median in ns per pixel.
+// thread), which a busy machine's waits for a core do not inflate; reported as counters in ms
+// (median, p99 and slowest of the frame, median of the blit), and, given the frame's size, the
+// frame's median in ns per pixel.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "runtime/display/BitmapData.h"
@@ -33,12 +35,14 @@ class FrameTimes {
     blits_.push_back(t2 - t1);
   }
 
-  void report(benchmark::State& state, int framePixels = 0) const {
+  // Counter names start with `prefix` when given (two sets of frames reported by one benchmark).
+  void report(benchmark::State& state, int framePixels = 0, const std::string& prefix = "") const {
     if (frames_.empty()) return;
-    state.counters["frame_ms"] = median();
-    if (framePixels > 0) state.counters["frame_ns_per_px"] = median() * 1e6 / framePixels;
-    state.counters["frame_p99_ms"] = p99();
-    state.counters["blit_ms"] = blitMedian();
+    state.counters[prefix + "frame_ms"] = median();
+    if (framePixels > 0) state.counters[prefix + "frame_ns_per_px"] = median() * 1e6 / framePixels;
+    state.counters[prefix + "frame_p99_ms"] = p99();
+    state.counters[prefix + "frame_max_ms"] = *std::max_element(frames_.begin(), frames_.end());
+    state.counters[prefix + "blit_ms"] = blitMedian();
   }
   // The frames' median and p99, the blits' median, in ms (0 before the first frame).
   double median() const { return frames_.empty() ? 0 : quantile(frames_, 0.5); }

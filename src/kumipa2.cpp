@@ -17,6 +17,7 @@
 #include "runtime/platform/Directories.h"
 #include "runtime/platform/InstanceLock.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/display/PictureCache.h"
 #include "runtime/window/DesktopRunner.h"
 #include "runtime/window/SdlWindow.h"
 #include "runtime/headless/HeadlessRunner.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
   rt::Stage::reset();
   rt::Stage& stage = rt::Stage::get();
   rt::Renderer::get();  // installs the picture decoder and the text measurer before any art loads
+  rt::PictureCache::get().setBudget(static_cast<std::size_t>(options.pictureBudgetMb) << 20);
   GameArt::loadAll();
 
   if (options.headless) {

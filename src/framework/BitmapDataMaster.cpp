@@ -51,9 +51,11 @@ bool BitmapDataMaster::inRange(const char* op, std::int32_t value, std::int32_t 
   return false;
 }
 
-BitmapDataMaster::Picture BitmapDataMaster::build(Picture& slot, const std::string& name) {
-  if (!slot) slot = rt::ArtLibrary::get().tryPicture(name);
-  return slot;
+BitmapDataMaster::Picture BitmapDataMaster::build(std::weak_ptr<rt::BitmapData>& slot, const std::string& name) {
+  if (Picture held = slot.lock()) return held;
+  Picture found = rt::ArtLibrary::get().tryPicture(name);
+  slot = found;
+  return found;
 }
 
 BitmapDataMaster::Picture BitmapDataMaster::getParts(std::int32_t world, std::int32_t stage, std::int32_t part) {

@@ -1,6 +1,8 @@
-// The bitmap cache: the game's pictures built once from the art library by composed symbol names
-// ("parts_1_2_3") and handed, as the same picture object, to every caller that asks again; grey
-// copies of the part pictures; the two full-screen snapshot buffers and the 80 tiles of the tile
+// The bitmap cache: the game's pictures found in the art library by composed symbol names
+// ("parts_1_2_3") and handed, as the same picture object, to every caller that asks again while
+// anything still holds it (the pictures themselves live in the library's picture cache, within
+// its budget: one nothing shows may be let go and is decoded again when asked for); grey copies of
+// the part pictures, kept; the two full-screen snapshot buffers and the 80 tiles of the tile
 // wipe. One instance lives for the whole run as `bitmapDataMaster` of Main. Callers show what
 // they get and never draw into it (the snapshot buffers excepted, which scenes draw into).
 //
@@ -73,24 +75,27 @@ class BitmapDataMaster {
  private:
   template <std::size_t N>
   using Slots = std::array<Picture, N>;
+  // Library pictures: the cache decides how long they live.
+  template <std::size_t N>
+  using WeakSlots = std::array<std::weak_ptr<rt::BitmapData>, N>;
   // An inner table made on first use.
   template <class T, std::size_t N>
   using Lazy = std::array<std::unique_ptr<T>, N>;
 
-  Picture build(Picture& slot, const std::string& name);
+  Picture build(std::weak_ptr<rt::BitmapData>& slot, const std::string& name);
   static const Picture& snapshotBuffer(Picture& buffer);
   bool inRange(const char* op, std::int32_t value, std::int32_t size) const;
 
   Main* main_;  // the application object; not owned
-  Lazy<Lazy<Slots<500>, 20>, 20> partsArray;
+  Lazy<Lazy<WeakSlots<500>, 20>, 20> partsArray;
   Lazy<Lazy<Slots<500>, 20>, 20> grayPartsArray;
-  Lazy<Lazy<Slots<5>, 10>, 20> hirakuanimArr;
-  Lazy<Lazy<Slots<5>, 10>, 20> hakoArray;
-  Slots<5> starArray;
-  Slots<5> zyomaeArray;
-  Slots<5> kagiArray;
-  Slots<15> HaikeiArray;
-  Lazy<Slots<6>, 8> pramoHaikei;
+  Lazy<Lazy<WeakSlots<5>, 10>, 20> hirakuanimArr;
+  Lazy<Lazy<WeakSlots<5>, 10>, 20> hakoArray;
+  WeakSlots<5> starArray;
+  WeakSlots<5> zyomaeArray;
+  WeakSlots<5> kagiArray;
+  WeakSlots<15> HaikeiArray;
+  Lazy<WeakSlots<6>, 8> pramoHaikei;
   Slots<kTiles> fade_bmp_List;
   mutable Picture fade_sorce_;
   mutable Picture fade_sorce2_;

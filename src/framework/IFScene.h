@@ -3,6 +3,9 @@
 // order (SceneController.h). A scene adds and removes its own play_loop on the frame event.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace rt {
 class Event;
 }
@@ -29,4 +32,9 @@ class IFScene {
   virtual void _chudan() = 0;
   // Resumption, only to the scene that got _chudan.
   virtual void _active() = 0;
+
+  // The art symbols, beyond the scene's own, whose pictures it shows once it runs (a finished
+  // object's clip, a pop-up's picture). The controller decodes them, with the pictures of the
+  // scene's own symbol, while the loading cover is still down.
+  virtual std::vector<std::string> artShownLater() const { return {}; }
 };

@@ -16,10 +16,13 @@
 #include "framework/SoundMaster.h"
 #include "framework/quillkit/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/display/ArtLibrary.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/BitmapData.h"
+#include "runtime/display/MovieClip.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/TextField.h"
+#include "runtime/render/Renderer.h"
 #include "savedata/DataIkouPop.h"
 #include "savedata/MySqlLite.h"
 #include "services/MyOptIn.h"
@@ -303,6 +306,7 @@ void SceneController::swapScenes() {
     blackObiDisplay();
   }
 
+  decodeTargetArt();
   // The SQLite store backs its database up here; the file store has nothing to do.
   if (so_sql) so_sql->backupEXE();
   raiseOnRoot(loading.get());
@@ -357,8 +361,29 @@ void SceneController::endChange() {
   onetime_fps_ok_sec = 0;
 }
 
+void SceneController::decodeTargetArt() {
+  coverPictures_.clear();
+  auto obj = SceneClass::displayOf(targetScene);
+  if (!obj) return;
+  std::vector<std::string> symbols = targetScene->artShownLater();
+  if (auto* clip = dynamic_cast<rt::MovieClip*>(obj.get()); clip && clip->symbol()) {
+    symbols.insert(symbols.begin(), clip->symbol()->name);
+  }
+  const auto& library = rt::ArtLibrary::get();
+  for (const std::string& symbol : symbols) {
+    for (const std::string& name : library.picturesUnder(symbol)) {
+      if (auto picture = library.tryPicture(name)) {
+        rt::Renderer::get().prepare(*picture);  // its enlarged copy, in a window above design size
+        coverPictures_.push_back(std::move(picture));
+      }
+    }
+  }
+}
+
 void SceneController::loadingFinishedCallback() {
   trace("loadingFinishedCallback() @ カバーが上がりました");
+  // The scene holds what it shows; the rest stays in the picture cache while the budget allows.
+  coverPictures_.clear();
   adManager->unHideAllAds();
 }
 

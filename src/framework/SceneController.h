@@ -126,6 +126,9 @@ class SceneController : public rt::MovieClip {
   bool gatePassed();
   void endChange();
   void loadingFinishedCallback();
+  // Decodes the target's pictures (IFScene::artShownLater) and holds them until the cover has
+  // lifted, so that no frame after it pays for decoding.
+  void decodeTargetArt();
   // cm hairimasu: an advert is coming. Whether a scene-change interstitial can be shown.
   bool cm_hairimasu_check();
   // Starts the interstitial; false when none could start.
@@ -154,6 +157,8 @@ class SceneController : public rt::MovieClip {
   const SceneClass* taikiClass = nullptr;
   std::shared_ptr<IFScene> taikiScene2;
   const SceneClass* taikiClass2 = nullptr;
+  // The target's pictures, decoded under the cover and held until it has lifted.
+  std::vector<std::shared_ptr<rt::BitmapData>> coverPictures_;
   // Held scenes dropped by a return, deleted at its swap.
   std::vector<std::shared_ptr<IFScene>> droppedScenes_;
   std::weak_ptr<IFScene> chudanScene;

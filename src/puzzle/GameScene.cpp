@@ -175,6 +175,12 @@ void GameScene::setCounter() {
   }
 }
 
+std::vector<std::string> GameScene::artShownLater() const {
+  if (!rules_) return {};
+  const std::string name = std::to_string(world_no_) + "_" + std::to_string(stage_no_);
+  return {"clear_" + name, "p_haikei_" + name, "view_" + name + "_2", "hako_" + name + "_2"};
+}
+
 // --- start ---
 
 void GameScene::_start() {

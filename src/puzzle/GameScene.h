@@ -58,6 +58,8 @@ class GameScene : public rt::MovieClip, public IFScene {
   // The save of the progress (also at every suspension).
   void _chudan() override;
   void _active() override;
+  // The finished object's clip and backdrop, the box and the view the pop-ups show.
+  std::vector<std::string> artShownLater() const override;
 
   // The input gate: true while the player's input is ignored.
   bool _return_check() const;

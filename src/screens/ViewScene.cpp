@@ -80,6 +80,16 @@ HirakuHako* ViewScene::item(int no) const {
   return it == anim_mc.end() ? nullptr : it->second;
 }
 
+std::vector<std::string> ViewScene::artShownLater() const {
+  std::vector<std::string> clips;
+  for (int w = 1; w <= kWorlds; ++w) {
+    for (int s = 1; s <= kStages; ++s) {
+      if (clear_data[w][s] == 3) clips.push_back("clear_" + std::to_string(w) + "_" + std::to_string(s));
+    }
+  }
+  return clips;
+}
+
 void ViewScene::_start() {
   Main* main = app();
   loop_.on();

@@ -37,6 +37,8 @@ class ViewScene : public rt::MovieClip, public IFScene {
   void _fukki() override;
   void _chudan() override {}
   void _active() override {}
+  // The clips of the finished objects, which a tap plays.
+  std::vector<std::string> artShownLater() const override;
 
   // Reached by tests.
   rt::MovieClip* zoom() const { return zoomMc_; }

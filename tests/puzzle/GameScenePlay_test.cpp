@@ -13,6 +13,7 @@
 #include "runtime/display/TextField.h"
 #include "runtime/render/FrameShot.h"
 #include "runtime/sound/SoundLog.h"
+#include "support/CountingDecoder.h"
 #include "support/PuzzleDriver.h"
 
 namespace {
@@ -34,6 +35,24 @@ class GameScenePlay : public ::testing::Test {
   PuzzleDriver drive{game.harness, game.main()};
   rt::SoundLog sounds;
 };
+
+// A stage's pictures are decoded while the loading cover is down: from the frame in which it
+// starts to lift, through the play, the finished object's clip and the clear pop-up, none is.
+TEST_F(GameScenePlay, NoPictureIsDecodedOnceTheCoverLifts) {
+  CountingDecoder counting;  // the stage's pictures are decoded afresh
+  game.main().so->data->get("clear_data").get(1).set(1, rt::Value(0));  // new, as the stage select opens it
+  game.main().NEXT_WORLD = 1;
+  game.main().NEXT_STAGE = 1;
+  game.scenes().toScene(SceneClass::of<GameScene>());
+  ASSERT_TRUE(game.harness.stepUntil([&] { return drive.started(); }, 400));
+  const int underCover = counting.decodes;
+  EXPECT_GT(underCover, 0);
+  drive.settle();
+  ASSERT_TRUE(drive.playToEnd());
+  ASSERT_EQ(drive.scene()->clear_flg, 1);
+  game.harness.step(120);  // the finished object's clip, the clear pop-up and its key
+  EXPECT_EQ(counting.decodes, underCover);
+}
 
 // 1_4, the lifeguard tower: the sand (place 1) refuses once any leg (2 to 5) stands, so a leg
 // first leaves the stage stuck.

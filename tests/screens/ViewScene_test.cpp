@@ -35,6 +35,7 @@
 #include "screens/HirakuHako.h"
 #include "screens/SelectScene.h"
 #include "screens/ViewScene.h"
+#include "support/CountingDecoder.h"
 #include "support/ReadmeRows.h"
 
 namespace {
@@ -261,6 +262,19 @@ TEST_F(Gallery, AQuickTapOnAFinishedObjectZoomsOntoItAndPlaysIt) {
   const Zoom house = quickTap(16);
   EXPECT_GT(house.frames, 0);
   EXPECT_DOUBLE_EQ(scale(), 1);
+}
+
+// The gallery's pictures, the clips of its finished objects included, are decoded while the
+// loading cover is down: none from the frame in which it starts to lift, through the opening and a
+// finished object's clip.
+TEST_F(Gallery, NoPictureIsDecodedOnceTheCoverLifts) {
+  CountingDecoder counting;  // the gallery's pictures are decoded afresh
+  arrive();
+  const int underCover = counting.decodes;
+  EXPECT_GT(underCover, 0);
+  EXPECT_TRUE(quickTap(1).clipAtEnd);
+  harness.step(60);
+  EXPECT_EQ(counting.decodes, underCover);
 }
 
 TEST_F(Gallery, TapsThatDoNothing) {

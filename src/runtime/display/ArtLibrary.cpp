@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "runtime/core/Trace.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/MovieClip.h"
+#include "runtime/display/PictureCache.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/TextField.h"
 
@@ -559,6 +561,7 @@ void ArtLibrary::clear() {
   pending_.clear();
   pendingNames_.clear();
   classes_.clear();
+  PictureCache::get().clear();
 }
 
 bool ArtLibrary::has(std::string_view name) const { return find(name) != nullptr; }
@@ -661,20 +664,30 @@ std::shared_ptr<DisplayObject> ArtLibrary::instantiate(const std::shared_ptr<con
 std::shared_ptr<BitmapData> ArtLibrary::picture(std::string_view name) const {
   auto sym = find(name);
   if (!sym || sym->kind != ArtSymbol::Kind::Picture) throw MissingSymbol(std::string(name));
-  if (!sym->decodeTried) {
-    sym->decodeTried = true;
-    if (!decoder_) {
-      trace("[ArtLibrary] <ERROR> picture @ no picture decoder for " + sym->picture.path);
-    } else {
-      try {
-        sym->decoded = decoder_(sym->picture);
-      } catch (const std::exception& e) {
-        trace("[ArtLibrary] <ERROR> picture @ " + sym->picture.path + ": " + e.what());
-      }
-      if (!sym->decoded) trace("[ArtLibrary] <ERROR> picture @ cannot decode " + sym->picture.path);
-    }
+  if (auto kept = sym->decoded.lock()) {
+    PictureCache::get().touch(kept.get());
+    return kept;
   }
-  return sym->decoded;
+  if (sym->decodeFailed) return nullptr;
+  std::shared_ptr<BitmapData> pic;
+  if (!decoder_) {
+    trace("[ArtLibrary] <ERROR> picture @ no picture decoder for " + sym->picture.path);
+  } else {
+    const auto& src = sym->picture;
+    PictureCache::get().makeRoom(static_cast<std::size_t>(std::max(src.width, 0)) * static_cast<std::size_t>(std::max(src.height, 0)) * 4);
+    try {
+      pic = decoder_(sym->picture);
+    } catch (const std::exception& e) {
+      trace("[ArtLibrary] <ERROR> picture @ " + sym->picture.path + ": " + e.what());
+    }
+    if (!pic) trace("[ArtLibrary] <ERROR> picture @ cannot decode " + sym->picture.path);
+  }
+  if (!pic) {
+    sym->decodeFailed = true;
+    return nullptr;
+  }
+  sym->decoded = pic;
+  return PictureCache::get().keep(std::move(pic));
 }
 
 std::shared_ptr<BitmapData> ArtLibrary::tryPicture(std::string_view name) const noexcept {
@@ -683,6 +696,27 @@ std::shared_ptr<BitmapData> ArtLibrary::tryPicture(std::string_view name) const 
   } catch (...) {
     return nullptr;
   }
+}
+
+std::vector<std::string> ArtLibrary::picturesUnder(std::string_view name) const {
+  std::vector<std::string> out;
+  std::vector<const ArtSymbol*> seen;
+  // Clips are nested shallowly, so a list of what was seen serves, and stops a clip that names
+  // itself.
+  std::function<void(const ArtSymbol*)> walk = [&](const ArtSymbol* sym) {
+    if (sym == nullptr || std::find(seen.begin(), seen.end(), sym) != seen.end()) return;
+    seen.push_back(sym);
+    if (sym->kind == ArtSymbol::Kind::Picture) {
+      if (!sym->name.empty()) out.push_back(sym->name);
+      return;
+    }
+    if (sym->kind != ArtSymbol::Kind::Clip) return;
+    for (const ChildTrack& track : sym->clip.tracks) {
+      walk(track.inlineSymbol ? track.inlineSymbol.get() : find(track.symbol).get());
+    }
+  };
+  walk(find(name).get());
+  return out;
 }
 
 std::string ArtLibrary::soundPath(std::string_view name) const {

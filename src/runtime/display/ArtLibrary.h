@@ -2,7 +2,9 @@
 // read from JSON files in the format of assets/README.md. A file loaded from disk is checked at
 // once (its JSON and the names of its symbols) and parsed whole the first time one of its symbols
 // is asked for, so a start pays only for the files its first screens use; pictures are decoded the
-// first time they are needed, through the decoder the renderer installs, and kept.
+// first time they are needed, through the decoder the renderer installs, and kept in the picture
+// cache (PictureCache), which may let one go once nothing shows it: asked for again, it is decoded
+// again.
 //
 // A missing symbol is the caller's failure to catch: create() and picture() throw MissingSymbol,
 // tryCreate() and tryPicture() answer null. Nothing here crashes on bad art: a broken file is
@@ -65,6 +67,10 @@ class ArtLibrary {
   // picture symbol of that name; answers null when the file cannot be decoded.
   std::shared_ptr<BitmapData> picture(std::string_view name) const;
   std::shared_ptr<BitmapData> tryPicture(std::string_view name) const noexcept;
+  // The names of the picture symbols a symbol shows on any frame, however deep: itself for a
+  // picture, for a clip the pictures of its children's symbols, each once, in the order met.
+  // Empty for an unknown name. (A scene decodes these while the cover is still up.)
+  std::vector<std::string> picturesUnder(std::string_view name) const;
 
   // The file of a sound symbol (for the sound engine).
   std::string soundPath(std::string_view name) const;

@@ -71,10 +71,11 @@ struct ArtSymbol {
   Graphics shape;          // Shape
   TextSource text;         // Text
   std::string soundPath;   // Sound: absolute path of the sound file
-  // Pictures are decoded on first use and kept (decodeTried stops a failed file from being
-  // retried every time).
-  mutable std::shared_ptr<BitmapData> decoded;
-  mutable bool decodeTried = false;
+  // A picture is decoded on first use and kept by the picture cache, which may let it go once
+  // nothing shows it; it is decoded again when asked for after that. decodeFailed stops a file
+  // that would not decode from being retried every time.
+  mutable std::weak_ptr<BitmapData> decoded;
+  mutable bool decodeFailed = false;
 };
 
 }  // namespace rt

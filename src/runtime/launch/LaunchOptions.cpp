@@ -121,6 +121,15 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out,
         return false;
       }
       out.saveStore = value;
+    } else if (name == "--picture-budget") {
+      if (!needValue()) return false;
+      std::uint64_t mb = 0;
+      // Up to 1 TB: a larger figure is surely a slip, and would overflow the byte count.
+      if (!parseCount(value, mb) || mb > (std::uint64_t{1} << 20)) {
+        error = "--picture-budget wants a whole number of megabytes, not '" + std::string(value) + "'";
+        return false;
+      }
+      out.pictureBudgetMb = mb;
     } else if (name == "--api-host" || name == "--push-host" || name == "--web-host") {
       if (!needValue()) return false;
       if (!validHost(value)) {
@@ -153,6 +162,7 @@ std::string LaunchOptions::usage(const std::string& program) {
          "  --record FILE           write what the player does in the window as such a script\n"
          "  --storage DIR           the app-storage folder (default: " + defaultStorageDir() + ")\n"
          "  --save-store file|sqlite  where the saves are kept (default: file; the two keep separate data)\n"
+         "  --picture-budget MB     memory kept for decoded pictures (default: 160)\n"
          "  --api-host HOST[:PORT]  the API server\n"
          "  --push-host HOST[:PORT] the push-registration server\n"
          "  --web-host HOST[:PORT]  the game's web site (the privacy page)\n"

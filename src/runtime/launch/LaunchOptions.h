@@ -22,6 +22,7 @@ struct LaunchOptions {
   std::string recordFile;                  // --record FILE
   std::string storageDir;                  // --storage DIR; empty: the default
   std::string saveStore = "file";          // --save-store file|sqlite: which save store the game opens
+  std::uint64_t pictureBudgetMb = 160;     // --picture-budget MB: the decoded pictures' budget
   // Server settings, kept for the services that will read them.
   std::string apiHost;                     // --api-host HOST[:PORT]
   std::string pushHost;                    // --push-host HOST[:PORT]

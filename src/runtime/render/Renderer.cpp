@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Graphics.h"
+#include "runtime/display/PictureCache.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Stage.h"
 #include "runtime/display/TextField.h"
@@ -168,19 +168,11 @@ Rectangle viewOf(const BitmapData& target, const Rectangle* clip) {
 
 }  // namespace
 
-// A vector picture drawn again at a larger scale.
-struct Enlarged {
-  std::shared_ptr<BitmapData> pic;
-  std::uint64_t lastFrame = 0;
-};
-
 struct Renderer::Impl {
   std::unordered_map<const DisplayObject*, Entry> cache;
-  // By the picture's version (never the same for two pictures, and moved by every change) and the
-  // scale.
-  std::map<std::pair<std::uint64_t, double>, Enlarged> enlarged;
   std::uint64_t frame = 0;
   std::uint64_t lastPrune = 0;
+  double lastRenderScale = 1;  // of the last stage frame
 
   Entry* entryFor(const DisplayObject& obj);
   void prune();
@@ -195,18 +187,22 @@ struct Renderer::Impl {
   void picture(Walk& w, Entry* e, const BitmapData& pic, const Matrix& world, const ColorMatrix& color,
                bool smooth, bool snap);
   const BitmapData* enlargedFor(const BitmapData& pic, double scale);
+  static bool enlarges(const BitmapData& pic, double renderScale) {
+    return pic.vectorSource() != nullptr && renderScale > 1.02;
+  }
 };
 
 const BitmapData* Renderer::Impl::enlargedFor(const BitmapData& pic, double scale) {
-  Enlarged& en = enlarged[{pic.version(), scale}];
-  en.lastFrame = frame;
-  if (!en.pic) {
-    en.pic = PictureDecoder::decodeEnlarged(*pic.vectorSource(), scale);
+  // Kept in the picture cache, within its budget, by the picture's version (never the same for two
+  // pictures, and moved by every change) and the scale.
+  const BitmapData* big = PictureCache::get().derived(pic.version(), scale, [&]() -> std::shared_ptr<BitmapData> {
+    auto made = PictureDecoder::decodeEnlarged(*pic.vectorSource(), scale);
     // Undecodable now: the picture's own pixels serve, as they did before (an empty picture is kept
     // so the file is not read again every frame).
-    if (!en.pic) en.pic = std::make_shared<BitmapData>(0, 0);
-  }
-  return en.pic->width() > 0 ? en.pic.get() : nullptr;
+    if (!made) return std::make_shared<BitmapData>(0, 0);
+    return std::shared_ptr<BitmapData>(std::move(made));
+  });
+  return big != nullptr && big->width() > 0 ? big : nullptr;
 }
 
 Entry* Renderer::Impl::entryFor(const DisplayObject& obj) {
@@ -230,7 +226,6 @@ void Renderer::Impl::prune() {
     if (it->second.owner.expired() || frame - it->second.lastFrame > kCacheIdleFrames) it = cache.erase(it);
     else ++it;
   }
-  std::erase_if(enlarged, [this](const auto& kv) { return frame - kv.second.lastFrame > kCacheIdleFrames; });
 }
 
 void Renderer::Impl::node(Walk& w, const DisplayObject& obj, const Matrix& parentWorld,
@@ -444,7 +439,7 @@ void Renderer::Impl::picture(Walk& w, Entry* e, const BitmapData& shownPic, cons
   // scales that picture as it would the picture itself: a zoom does not decode it again.)
   const BitmapData* picPtr = &shownPic;
   Matrix world = shownWorld;
-  if (shownPic.vectorSource() != nullptr && !w.maskMode && w.renderScale > 1.02) {
+  if (!w.maskMode && enlarges(shownPic, w.renderScale)) {
     if (const BitmapData* big = enlargedFor(shownPic, w.renderScale)) {
       picPtr = big;
       world = Matrix{1 / w.renderScale, 0, 0, 1 / w.renderScale, 0, 0}.concat(shownWorld);
@@ -546,6 +541,7 @@ void Renderer::renderStage(const Stage& stage, BitmapData& frame, double scale) 
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 
+  impl_->lastRenderScale = scale;
   Rectangle vis = stage.visibleArea();
   Matrix base{scale, 0, 0, scale, -vis.x * scale, -vis.y * scale};
   Walk w{cr, base, &frame, viewOf(frame, nullptr), scale};
@@ -559,6 +555,7 @@ void Renderer::renderStage(const Stage& stage, BitmapData& frame, double scale) 
   cairo_destroy(cr);
   PictureSurface::finishDrawing(frame);
   impl_->prune();
+  PictureCache::get().endFrame();
 }
 
 void Renderer::draw(BitmapData& target, const DisplayObject& source, const Matrix& matrix,
@@ -592,6 +589,10 @@ void Renderer::draw(BitmapData& target, const BitmapData& source, const Matrix& 
   impl_->picture(w, nullptr, source, matrix, color, smoothing, false);
   cairo_destroy(cr);
   PictureSurface::finishDrawing(target);
+}
+
+void Renderer::prepare(const BitmapData& picture) {
+  if (Impl::enlarges(picture, impl_->lastRenderScale)) impl_->enlargedFor(picture, impl_->lastRenderScale);
 }
 
 std::size_t Renderer::cachedObjects() const { return impl_->cache.size(); }

@@ -63,6 +63,10 @@ class Renderer {
             const ColorTransform* colorTransform = nullptr, const Rectangle* clip = nullptr,
             bool smoothing = false);
 
+  // Makes ahead what showing the picture in a frame at the last frame's scale takes (its
+  // enlarged copy, above design size), so that the frame that first shows it need not.
+  void prepare(const BitmapData& picture);
+
   // How many objects the caches hold pictures for (for tests and the benchmark's sanity).
   std::size_t cachedObjects() const;
 

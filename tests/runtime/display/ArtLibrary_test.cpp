@@ -1,9 +1,10 @@
 // The art library: the fixture library's symbols, failures the caller catches, files refused
-// whole, files from disk parsed when first used, pictures decoded once on first use, and classes
-// bound to symbols.
+// whole, files from disk parsed when first used, pictures decoded once on first use and kept
+// within the picture cache's budget, the pictures under a symbol, and classes bound to symbols.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/MovieClip.h"
+#include "runtime/display/PictureCache.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/TextField.h"
 #include "runtime/testing/TempDir.h"
@@ -266,6 +268,93 @@ TEST_F(Library, AClassThatThrowsAnythingMakesTryCreateAnswerNull) {
   TraceCapture trace;
   EXPECT_EQ(lib.tryCreate("odd"), nullptr);
   EXPECT_TRUE(trace.contains("odd"));
+}
+
+// The picture cache's budget: pictures nothing holds go, least recently used first, and come back
+// decoded again when asked for; pictures someone holds, and pictures code drew into, stay.
+class Budget : public Library {
+ public:
+  void SetUp() override {
+    Library::SetUp();
+    ASSERT_TRUE(lib.loadText(R"({"symbols": {
+      "p1": {"type": "picture", "file": "p1.svg", "width": 10, "height": 10},
+      "p2": {"type": "picture", "file": "p2.svg", "width": 10, "height": 10},
+      "p3": {"type": "picture", "file": "p3.svg", "width": 10, "height": 10}}})",
+                             "."));
+    lib.setPictureDecoder([this](const PictureSource& src) {
+      ++decodes[src.name];
+      return std::make_shared<BitmapData>(src.width, src.height, true, 0xFF2EA8D8);
+    });
+    budget = cache.budget();
+  }
+  void TearDown() override {
+    cache.setBudget(budget);
+    Library::TearDown();
+  }
+  // Asks for the picture and lets go of it at once.
+  const BitmapData* ask(const char* name) { return lib.picture(name).get(); }
+  static constexpr std::size_t kPicture = 10 * 10 * 4;
+  PictureCache& cache = PictureCache::get();
+  std::map<std::string, int> decodes;
+  std::size_t budget = 0;
+};
+
+TEST_F(Budget, PicturesNothingHoldsGoLeastRecentlyUsedFirst) {
+  cache.setBudget(2 * kPicture);
+  ask("p1");
+  ask("p2");
+  ask("p1");  // p2 is now the least recently used
+  EXPECT_EQ(cache.bytes(), 2 * kPicture);
+  ask("p3");
+  EXPECT_EQ(cache.bytes(), 2 * kPicture) << "one picture had to go";
+  ask("p1");
+  ask("p3");
+  EXPECT_EQ(decodes, (std::map<std::string, int>{{"p1", 1}, {"p2", 1}, {"p3", 1}})) << "p1 and p3 were kept";
+  ask("p2");
+  EXPECT_EQ(decodes["p2"], 2) << "p2 went, and is decoded again";
+  EXPECT_EQ(cache.bytes(), 2 * kPicture);
+  EXPECT_EQ(cache.peakBytes(), 2 * kPicture) << "room is made before a picture is decoded";
+}
+
+TEST_F(Budget, HeldPicturesAndPicturesCodeDrewIntoStay) {
+  auto shown = lib.createAs<Bitmap>("p1");  // a bitmap shows p1
+  auto drawn = lib.picture("p2");
+  drawn->setPixel32(3, 3, 0xFF3A3A4A);  // code draws into p2, then lets go of it
+  const BitmapData* drawnAt = drawn.get();
+  drawn.reset();
+  ask("p3");
+  cache.setBudget(0);
+  EXPECT_EQ(cache.bytes(), 2 * kPicture) << "only p3 could go";
+  EXPECT_EQ(lib.picture("p1"), shown->bitmapData());
+  EXPECT_EQ(lib.picture("p2").get(), drawnAt);
+  EXPECT_EQ(lib.picture("p2")->getPixel32(3, 3), 0xFF3A3A4Au) << "what code drew is not lost";
+  EXPECT_EQ(decodes, (std::map<std::string, int>{{"p1", 1}, {"p2", 1}, {"p3", 1}}));
+  shown.reset();
+  cache.setBudget(0);
+  EXPECT_EQ(cache.bytes(), kPicture) << "p1 goes once nothing shows it; p2 stays";
+}
+
+TEST_F(Library, ListsThePicturesUnderASymbol) {
+  ASSERT_TRUE(lib.loadText(R"({"symbols": {
+    "a": {"type": "picture", "file": "a.svg"},
+    "b": {"type": "picture", "file": "b.svg"},
+    "dot": {"type": "shape", "draw": [["drawCircle", 0, 0, 4]]},
+    "inner": {"type": "clip", "frames": 2, "children": [{"symbol": "b", "frames": 2}, {"symbol": "a"}]},
+    "outer": {"type": "clip", "children": [{"symbol": "a"}, {"symbol": "dot"}, {"symbol": "gone"},
+                                           {"clip": {"children": [{"symbol": "inner"}]}}, {"symbol": "outer"}]}}})",
+                           "."));
+  struct Case {
+    const char* symbol;
+    std::vector<std::string> pictures;
+    const char* why;
+  } cases[] = {
+      {"a", {"a"}, "a picture is its own"},
+      {"inner", {"b", "a"}, "children of every frame, in order"},
+      {"outer", {"a", "b"}, "through clips in place and named, each once, itself and missing names skipped"},
+      {"dot", {}, "a shape shows no picture"},
+      {"nothing", {}, "an unknown name"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lib.picturesUnder(c.symbol), c.pictures) << c.why;
 }
 
 }  // namespace

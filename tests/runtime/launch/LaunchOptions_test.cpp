@@ -20,7 +20,8 @@ TEST(LaunchOptions, ReadsEveryOption) {
   std::string error;
   ASSERT_TRUE(parse({"--headless", "--frames", "48", "--screenshot", "a.png", "--screenshot-at", "3:b.png",
                      "--screenshot-at=10:dir/c:d.png", "--input", "in.txt", "--storage", "/tmp/s",
-                     "--api-host", "127.0.0.1:8443", "--push-host=push.example", "--ca-file", "ca.pem"},
+                     "--api-host", "127.0.0.1:8443", "--push-host=push.example", "--ca-file", "ca.pem",
+                     "--picture-budget", "96"},
                     o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -34,7 +35,9 @@ TEST(LaunchOptions, ReadsEveryOption) {
   EXPECT_EQ(o.apiHost, "127.0.0.1:8443");
   EXPECT_EQ(o.pushHost, "push.example");
   EXPECT_EQ(o.caFile, "ca.pem");
+  EXPECT_EQ(o.pictureBudgetMb, 96u);
   ASSERT_TRUE(parse({"--help"}, o, error));
+  EXPECT_EQ(o.pictureBudgetMb, 160u) << "the default budget";
   EXPECT_TRUE(o.help);
 }
 
@@ -55,6 +58,8 @@ TEST(LaunchOptions, RefusesMistakes) {
       {{"--push-host", "a/b"}, "HOST:PORT"},
       {{"--storage="}, "needs a value"},
       {{"--record", "r.txt", "--headless"}, "cannot go with --headless"},
+      {{"--picture-budget", "lots"}, "megabytes"},
+      {{"--picture-budget", "99999999999"}, "megabytes"},
       {{"--fullscreen"}, "unknown option"},
   };
   for (const auto& c : cases) {

@@ -1,13 +1,15 @@
 // Pictures in and out of files: PNG encoding keeps the pixels, broken files fail cleanly, the
 // art library's SVG and PNG pictures decode at the size the library asks for, and an SVG picture
-// shown enlarged is drawn from its document at that scale.
+// shown enlarged is drawn from its document at that scale; the picture cache's budget.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "runtime/core/Trace.h"
+#include "runtime/display/ArtLibrary.h"
 #include "runtime/display/Bitmap.h"
+#include "runtime/display/PictureCache.h"
 #include "runtime/display/Stage.h"
 #include "runtime/render/PictureDecoder.h"
 #include "runtime/render/PngCodec.h"
@@ -184,4 +186,56 @@ TEST(PictureDecoder, SvgPicturesAreDrawnAtTheFramesScale) {
         << c.why << ": the changed pixels show";
   }
   stage.removeChildren();
+}
+
+// Within the picture cache's budget: a library picture let go is decoded again to the same
+// pixels, and the copies drawn for a frame above design size count in the budget, stay while
+// they are on the screen and go once they are not.
+TEST(PictureCache, PicturesLetGoComeBackTheSameAndEnlargedCopiesCount) {
+  TempDir dir;
+  dir.file("disc.svg",
+           R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
+           R"(<circle cx="20" cy="10" r="9" fill="#FF7A6B"/></svg>)");
+  Renderer::get();
+  ArtLibrary& lib = ArtLibrary::get();
+  lib.clear();
+  ASSERT_TRUE(lib.loadText(R"({"symbols": {"disc": {"type": "picture", "file": "disc.svg"}}})", dir.path.string()));
+  PictureCache& cache = PictureCache::get();
+  const std::size_t budget = cache.budget();
+  constexpr std::size_t kOwn = 40 * 20 * 4, kEnlarged = 80 * 40 * 4;
+
+  auto pic = lib.picture("disc");
+  ASSERT_TRUE(pic);
+  const auto first = pic->clone();
+  Stage& stage = Stage::get();
+  stage.removeChildren();
+  stage.addChild(std::make_shared<Bitmap>(pic, true));
+  BitmapData frame(Renderer::frameWidth(stage, 2), Renderer::frameHeight(stage, 2), false, 0);
+  Renderer::get().renderStage(stage, frame, 2);
+  EXPECT_EQ(cache.bytes(), kOwn + kEnlarged);
+  cache.setBudget(0);
+  Renderer::get().renderStage(stage, frame, 2);
+  EXPECT_EQ(cache.bytes(), kOwn + kEnlarged) << "both are on the screen";
+
+  stage.removeChildren();
+  Renderer::get().renderStage(stage, frame, 2);
+  Renderer::get().renderStage(stage, frame, 2);
+  EXPECT_EQ(cache.bytes(), kOwn) << "the enlarged copy went; the picture is still held";
+
+  const BitmapData* old = pic.get();
+  pic.reset();
+  cache.setBudget(0);
+  EXPECT_EQ(cache.bytes(), 0u);
+  auto again = lib.picture("disc");
+  ASSERT_TRUE(again);
+  EXPECT_NE(again.get(), old);
+  ASSERT_EQ(again->width(), first->width());
+  ASSERT_EQ(again->height(), first->height());
+  int differ = 0;
+  for (int y = 0; y < first->height(); ++y)
+    for (int x = 0; x < first->width(); ++x) differ += again->getPixel32(x, y) != first->getPixel32(x, y);
+  EXPECT_EQ(differ, 0) << "decoded again to the same pixels";
+  EXPECT_NE(again->vectorSource(), nullptr) << "and still drawn sharp above design size";
+  cache.setBudget(budget);
+  lib.clear();
 }
