@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "BootedGame.h"
 #include "FrameTimes.h"
-#include "framework/GameArt.h"
 #include "framework/Main.h"
 #include "framework/SceneClass.h"
 #include "framework/SceneController.h"
@@ -27,20 +27,13 @@
 #include "runtime/display/ArtLibrary.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/BitmapData.h"
-#include "runtime/testing/Harness.h"
-#include "runtime/platform/Directories.h"
 #include "runtime/render/CairoBaseline.h"
 #include "runtime/render/Renderer.h"
-#include "runtime/testing/TempDir.h"
-#include "savedata/MyFileObject.h"
 #include "savedata/Tables.h"
 
 namespace {
 
-struct Puzzle {
-  rt::testkit::TempDir dir;
-  std::unique_ptr<rt::Harness> harness;
-  std::shared_ptr<Main> app;
+struct Puzzle : bench::BootedGame {
   GameScene* scene = nullptr;
   std::unique_ptr<rt::BitmapData> frame;
   std::shared_ptr<rt::MovieClip> finished;
@@ -49,19 +42,8 @@ struct Puzzle {
   double t = 0;
 
   Puzzle() {
-    rt::Directories::setAppStorage(dir.path());
-    MyFileObject::test_NewRun();
-    harness = std::make_unique<rt::Harness>(24);
-    GameArt::loadAll();
-    app = harness->start<Main>();
     harness->step(60);  // the tables load
     frame = std::make_unique<rt::BitmapData>(640, 1120, false, 0xFF000000);
-  }
-  ~Puzzle() {
-    app.reset();
-    harness.reset();
-    MyFileObject::test_NewRun();
-    rt::Directories::resetToDefaults();
   }
 
   // The stage's number of parts; 0 for a stage the tables do not have.

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "BootedGame.h"
 #include "FrameTimes.h"
-#include "framework/GameArt.h"
 #include "framework/Main.h"
 #include "framework/SceneClass.h"
 #include "framework/SceneController.h"
@@ -26,11 +26,7 @@
 #include "runtime/core/Value.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/PictureCache.h"
-#include "runtime/platform/Directories.h"
 #include "runtime/render/Renderer.h"
-#include "runtime/testing/Harness.h"
-#include "runtime/testing/TempDir.h"
-#include "savedata/MyFileObject.h"
 #include "screens/SelectScene.h"
 #include "screens/ViewScene.h"
 
@@ -42,20 +38,11 @@ double residentMb() {
   return static_cast<double>(u.ru_maxrss) / 1024;
 }
 
-
-struct Game {
-  rt::testkit::TempDir dir;
-  std::unique_ptr<rt::Harness> harness;
-  std::shared_ptr<Main> app;
+struct Game : bench::BootedGame {
   rt::BitmapData frame{640, 1120, false, 0xFF000000};
   double titleRss = 0;
 
   Game() {
-    rt::Directories::setAppStorage(dir.path());
-    MyFileObject::test_NewRun();
-    harness = std::make_unique<rt::Harness>(24);
-    GameArt::loadAll();
-    app = harness->start<Main>();
     frames(60);  // the tables load, the title shows
     titleRss = residentMb();
     // Every stage open to play, the 30 objects finished.
@@ -64,13 +51,6 @@ struct Game {
       for (std::size_t s = 1; s <= 5; ++s) clear[w].set(s, 3);
     }
   }
-  ~Game() {
-    app.reset();
-    harness.reset();
-    MyFileObject::test_NewRun();
-    rt::Directories::resetToDefaults();
-  }
-
   void frame1() {
     harness->step();
     rt::Renderer::get().renderStage(harness->stage(), frame);
