@@ -19,6 +19,7 @@ import math
 
 import library
 from shapes import document, INK, colour
+from title import _n, label
 
 FONT = "M PLUS 2"
 SPIN_FRAMES = 24
@@ -28,28 +29,6 @@ PAGE_X, PAGE_Y, PAGE_W, PAGE_H = 80, 360, 480, 400
 FRAME_X, FRAME_Y = 320, 560
 # The wall's page area and its close button (outside the area, above it).
 WALL_IN_X, WALL_IN_Y, WALL_IN_W, WALL_IN_H = 10, 100, 620, 1000
-
-
-def _n(v):
-    v = round(v, 2)
-    return int(v) if float(v).is_integer() else v
-
-
-def _text(t, size, col, w, h, x, y, outline=0):
-    d = {"text": t, "font": FONT, "size": size, "color": col, "bold": True, "align": "center",
-         "width": _n(w), "height": _n(h)}
-    if outline:
-        d["outlineWidth"] = outline
-        d["outlineColor"] = INK
-    return {"x": _n(x), "y": _n(y), "text": d}
-
-
-def _label(t, size, col, w, y, outline=0):
-    """A line centred on x 0 with its middle at y; the outline drawn alone underneath."""
-    x, top, h = -w / 2, y - size * 0.78, size * 1.5
-    if not outline:
-        return [_text(t, size, col, w, h, x, top)]
-    return [_text(t, size, INK, w, h, x, top, outline=outline), _text(t, size, col, w, h, x, top)]
 
 
 def spinner(col):
@@ -68,9 +47,9 @@ def loading(on_dark):
     """The spinner with its caption: white with an ink outline over the dark backdrop, deep sea on
     the wall's light page area."""
     if on_dark:
-        kids = [{"symbol": "Jisha_spinner_light"}] + _label("よみこみ中…", 26, "#FFFFFF", 300, 82, outline=4)
+        kids = [{"symbol": "Jisha_spinner_light"}] + label("よみこみ中…", 26, "#FFFFFF", 300, outline=4, y=82)
     else:
-        kids = [{"symbol": "Jisha_spinner_dark"}] + _label("よみこみ中…", 26, colour("deep"), 300, 82)
+        kids = [{"symbol": "Jisha_spinner_dark"}] + label("よみこみ中…", 26, colour("deep"), 300, y=82)
     return {"clip": {"children": kids}}
 
 
@@ -99,8 +78,8 @@ def ad_frame():
              ["drawRoundRect", px - 10, py - 10, PAGE_W + 20, PAGE_H + 20, 24], ["endFill"], ["lineStyle"]]
     heading_y = top + (py - 10 - top) / 2
     kids = [{"shape": shape}]
-    kids += [dict(k, frames=[1, 1]) for k in _label("おすすめ", 40, "#FFFFFF", 300, heading_y, outline=6)]
-    kids += [dict(k, frames=[2, 2]) for k in _label("Recommended", 38, "#FFFFFF", 300, heading_y, outline=6)]
+    kids += [dict(k, frames=[1, 1]) for k in label("おすすめ", 40, "#FFFFFF", 300, outline=6, y=heading_y)]
+    kids += [dict(k, frames=[2, 2]) for k in label("Recommended", 38, "#FFFFFF", 300, outline=6, y=heading_y)]
     button = close_button()
     button.update({"name": "button_close", "x": 212, "y": _n(heading_y)})
     kids.append(button)
