@@ -25,6 +25,9 @@ class BasePop : public rt::MovieClip {
  public:
   ~BasePop() override;
 
+  // Sets the text of the named text field of parent (nothing when either is missing).
+  static void setText(rt::DisplayObjectContainer* parent, std::string_view name, const std::string& text);
+
   // 1 while the pop-up is open and takes input (or, for the wipe, while a run goes on).
   int _is_stat() const { return stat; }
 
@@ -56,8 +59,6 @@ class BasePop : public rt::MovieClip {
   // The child clip of that name, or none.
   static std::shared_ptr<rt::MovieClip> childClip(const rt::DisplayObjectContainer& parent, std::string_view name);
   static void show(rt::DisplayObject* obj, bool on);
-  // Sets the text of the named text field of parent (nothing when either is missing).
-  static void setText(rt::DisplayObjectContainer* parent, std::string_view name, const std::string& text);
   // Plays the named child clips of parent from frame 1 (on) or stops them where they stand.
   static void runClips(rt::DisplayObjectContainer* parent, std::initializer_list<std::string_view> names, bool on);
   // Plays a sound effect of the sound service (nothing without one).

@@ -19,7 +19,6 @@
 #include "puzzle/GameScene.h"
 #include "runtime/core/Value.h"
 #include "runtime/display/ArtLibrary.h"
-#include "runtime/display/TextField.h"
 #include "screens/HakoMC.h"
 #include "screens/HakoMC31.h"
 #include "screens/KaihoPop.h"
@@ -38,11 +37,6 @@ constexpr double kPanelY = 526;
 constexpr double kParkedX = 3000;
 constexpr int kSoundOn = 12;  // the switch rests here while sound is on
 constexpr int kSoundOff = 1;
-
-void setText(rt::DisplayObjectContainer* parent, std::string_view name, const std::string& text) {
-  if (!parent) return;
-  if (auto* field = parent->child<rt::TextField>(name)) field->setText(text);
-}
 
 // A whole number of the save map; a value that is not a number reads as the fallback, with a line.
 int savedInt(const rt::Value& v, int fallback, const std::string& what) {
@@ -115,8 +109,10 @@ SelectScene::SelectScene() : rt::MovieClip(sceneArt()) {
     review_flg = savedInt(d->get("reviewFlg"), 0, "reviewFlg") == 0 && clear_su >= 3 ? 1 : 0;
   }
 
-  setText(view_btn, "kansei_do", MyUtil::Han2Zen(std::to_string(clear_su)) + "/３０");
-  if (auto* fin = finalBox()) setText(fin, "kansei_do", MyUtil::Han2Zen(std::to_string(30 - clear_su)) + "コ");
+  BasePop::setText(view_btn, "kansei_do", MyUtil::Han2Zen(std::to_string(clear_su)) + "/３０");
+  if (auto* fin = finalBox()) {
+    BasePop::setText(fin, "kansei_do", MyUtil::Han2Zen(std::to_string(30 - clear_su)) + "コ");
+  }
   for (int k = 1; k <= 3; ++k) setKeyText(k);
   if (soundBtn) {
     // The run towards off ends on frame 1 and rests there.
@@ -661,11 +657,11 @@ int SelectScene::difficulty(int n) const {
 }
 
 void SelectScene::setKeyText(int kind) {
-  setText(headerMC, "kagi_txt_" + std::to_string(kind), "×" + std::to_string(kagi_su[kind]));
+  BasePop::setText(headerMC, "kagi_txt_" + std::to_string(kind), "×" + std::to_string(kagi_su[kind]));
 }
 
 void SelectScene::showIndex() {
-  if (index_mc) setText(index_mc, "index_txt", std::to_string(target_pannel) + "/" + std::to_string(MAX_PANNEL));
+  BasePop::setText(index_mc, "index_txt", std::to_string(target_pannel) + "/" + std::to_string(MAX_PANNEL));
 }
 
 void SelectScene::all_visible(int hide) {
