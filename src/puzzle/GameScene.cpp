@@ -132,7 +132,7 @@ bool GameScene::openStage() {
   }
   world_no_ = main->NEXT_WORLD;
   stage_no_ = main->NEXT_STAGE;
-  const std::string name = std::to_string(world_no_) + "_" + std::to_string(stage_no_);
+  const std::string name = PuzzleRules::stageName(world_no_, stage_no_);
   if (world_no_ == 0) {
     Log::logError(kTag, "no stage chosen: back to the stage select");
     return false;
@@ -177,7 +177,7 @@ void GameScene::setCounter() {
 
 std::vector<std::string> GameScene::artShownLater() const {
   if (!rules_) return {};
-  const std::string name = std::to_string(world_no_) + "_" + std::to_string(stage_no_);
+  const std::string name = PuzzleRules::stageName(world_no_, stage_no_);
   return {"clear_" + name, "p_haikei_" + name, "view_" + name + "_2", "hako_" + name + "_2"};
 }
 
@@ -480,7 +480,7 @@ void GameScene::completion() {
   noPointer(clear_mc.get());
   addChild(clear_mc);
   anser_->setVisible(false);
-  const std::string name = std::to_string(world_no_) + "_" + std::to_string(stage_no_);
+  const std::string name = PuzzleRules::stageName(world_no_, stage_no_);
   clear_target = std::dynamic_pointer_cast<rt::MovieClip>(rt::ArtLibrary::get().tryCreate("clear_" + name));
   auto* zoom = anser_->parent();
   if (clear_target && zoom) {

@@ -21,9 +21,9 @@ bool isGroupCode(int code) { return code == PuzzleRules::kAll || code == PuzzleR
 
 bool lists(std::span<const int> places, int place) { return std::find(places.begin(), places.end(), place) != places.end(); }
 
-std::string stageName(int world, int stage) { return std::to_string(world) + "_" + std::to_string(stage); }
-
 }  // namespace
+
+std::string PuzzleRules::stageName(int world, int stage) { return std::to_string(world) + "_" + std::to_string(stage); }
 
 PuzzleRules::PuzzleRules(int world, int stage, int parts)
     : world_(world),

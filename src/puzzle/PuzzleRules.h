@@ -93,6 +93,8 @@ class PuzzleRules {
   // progress. Progress that fails the checks is dropped (one warning line) and the stage starts
   // empty. A stage with a part count outside 1..50 is not opened: an error line and null.
   static std::unique_ptr<PuzzleRules> open(Tables& tables, BaseSharedObject& so, int world, int stage);
+  // "W_S", the stage's name in its art and its log lines.
+  static std::string stageName(int world, int stage);
 
   // The fit test at the release of part T with its picture's centre at (x, y), the picture w wide
   // and h high. places[i] is place i (entry 0 unused).
