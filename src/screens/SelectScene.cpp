@@ -250,10 +250,7 @@ void SelectScene::_delete() {
       if (auto* s = star(p, j)) s->_remove();
     }
   }
-  for (auto& clip : kaiho_anim_mc) {
-    if (clip && clip->parent()) clip->parent()->removeChild(clip.get());
-    clip.reset();
-  }
+  removeUnlockClips();
   if (stage_pop) stage_pop->_remove();
   if (kaiho_pop) kaiho_pop->_remove();
   if (tkaiho_pop) tkaiho_pop->_remove();
@@ -457,6 +454,13 @@ void SelectScene::addUnlockClip(int index, rt::DisplayObjectContainer& onto, dou
   kaiho_anim_mc[index] = std::move(clip);
 }
 
+void SelectScene::removeUnlockClips() {
+  for (auto& clip : kaiho_anim_mc) {
+    if (clip && clip->parent()) clip->parent()->removeChild(clip.get());
+    clip.reset();
+  }
+}
+
 bool SelectScene::unlock() {
   kaiho_pop->close_flg = 0;
   kaiho_world = kaiho_pop->my_world;
@@ -476,10 +480,7 @@ bool SelectScene::unlock() {
   --kagi_su[kind];
   setKeyText(kind);
   _chudan();
-  for (auto& clip : kaiho_anim_mc) {
-    if (clip && clip->parent()) clip->parent()->removeChild(clip.get());
-    clip.reset();
-  }
+  removeUnlockClips();
   addUnlockClip(kind, *onto, b->x() + 31, b->y() - 46, 1);
   addUnlockClip(0, *onto, b->x() - 17, b->y() - 73, 2);
   burst_started_ = false;
@@ -506,10 +507,7 @@ bool SelectScene::finalUnlock() {
     setKeyText(k);
   }
   _chudan();
-  for (auto& clip : kaiho_anim_mc) {
-    if (clip && clip->parent()) clip->parent()->removeChild(clip.get());
-    clip.reset();
-  }
+  removeUnlockClips();
   addUnlockClip(1, *onto, -69, 72, 1);
   addUnlockClip(2, *onto, 0, 72, 1);
   addUnlockClip(3, *onto, 69, 72, 1);

@@ -125,6 +125,8 @@ class SelectScene : public rt::MovieClip, public IFScene {
   int difficulty(int n) const;
   void setKeyText(int kind);
   void addUnlockClip(int index, rt::DisplayObjectContainer& onto, double x, double y, int frame);
+  // Takes every unlock clip off the screen and lets go of it.
+  void removeUnlockClips();
   void snapshot(bool second);
 
   Main* main = nullptr;  // not owned
