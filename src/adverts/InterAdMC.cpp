@@ -6,20 +6,6 @@
 
 namespace {
 
-// A shape child on every frame of a one-frame clip.
-void addTrack(rt::ArtSymbol& clip, std::string name, std::shared_ptr<rt::ArtSymbol> sym, double x = 0, double y = 0) {
-  rt::ChildTrack t;
-  t.name = std::move(name);
-  t.inlineSymbol = std::move(sym);
-  t.from = 1;
-  t.to = 1;
-  rt::ChildKey key;
-  key.x = x;
-  key.y = y;
-  t.keys.push_back(key);
-  clip.clip.tracks.push_back(std::move(t));
-}
-
 std::shared_ptr<rt::ArtSymbol> rect(std::uint32_t colour, double alpha, double x, double y, double w, double h) {
   auto s = std::make_shared<rt::ArtSymbol>();
   s->kind = rt::ArtSymbol::Kind::Shape;
@@ -33,7 +19,7 @@ std::shared_ptr<rt::ArtSymbol> clipOf(std::shared_ptr<rt::ArtSymbol> shape) {
   auto c = std::make_shared<rt::ArtSymbol>();
   c->kind = rt::ArtSymbol::Kind::Clip;
   c->clip.frames = 1;
-  addTrack(*c, "", std::move(shape));
+  c->clip.tracks = {rt::stillTrack("", std::move(shape))};
   return c;
 }
 
@@ -43,9 +29,11 @@ std::shared_ptr<const rt::ArtSymbol> plainOverlay() {
   overlay->name = "InterAdMC";
   overlay->kind = rt::ArtSymbol::Kind::Clip;
   overlay->clip.frames = 1;
-  addTrack(*overlay, "haikei", rect(0x000000, 0.6, -400, -400, 1440, 1920));
-  addTrack(*overlay, "ad_dummy", clipOf(rect(0xBFE9FF, 1, 0, 0, 600, 500)), 20, 300);
-  addTrack(*overlay, "close_btn", clipOf(rect(0xFF7A6B, 1, 0, 0, 260, 100)), 190, 860);
+  overlay->clip.tracks = {
+      rt::stillTrack("haikei", rect(0x000000, 0.6, -400, -400, 1440, 1920)),
+      rt::stillTrack("ad_dummy", clipOf(rect(0xBFE9FF, 1, 0, 0, 600, 500)), 1, 1, 20, 300),
+      rt::stillTrack("close_btn", clipOf(rect(0xFF7A6B, 1, 0, 0, 260, 100)), 1, 1, 190, 860),
+  };
   return overlay;
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/quillkit/Log.h"
 #include "runtime/display/ArtLibrary.h"
+#include "runtime/display/ArtSymbol.h"
 
 namespace {
 
@@ -20,15 +21,8 @@ std::shared_ptr<const rt::ArtSymbol> plainCover() {
   cover->name = "Loading";
   cover->kind = rt::ArtSymbol::Kind::Clip;
   cover->clip.frames = BaseLoading::kEndFrame;
-  for (auto [name, sym] : {std::pair{"", panel}, std::pair{"_in", inner}}) {
-    rt::ChildTrack t;
-    t.name = name;
-    t.inlineSymbol = sym;
-    t.from = 1;
-    t.to = BaseLoading::kEndFrame;
-    t.keys.push_back(rt::ChildKey{});
-    cover->clip.tracks.push_back(std::move(t));
-  }
+  cover->clip.tracks = {rt::stillTrack("", panel, 1, BaseLoading::kEndFrame),
+                        rt::stillTrack("_in", inner, 1, BaseLoading::kEndFrame)};
   return cover;
 }
 

@@ -53,24 +53,10 @@ Symbol clip(std::string name, int frames, std::vector<rt::ChildTrack> tracks) {
   return s;
 }
 
-rt::ChildTrack track(std::string name, Symbol symbol, int from, int to, double x, double y) {
-  rt::ChildTrack t;
-  t.name = std::move(name);
-  t.inlineSymbol = std::move(symbol);
-  t.from = from;
-  t.to = to;
-  rt::ChildKey key;
-  key.frame = from;
-  key.x = x;
-  key.y = y;
-  t.keys.push_back(key);
-  return t;
-}
-
 // A text box centred on x = 0 of its part.
 rt::ChildTrack label(Symbol symbol, int from, int to, double y) {
   const double w = symbol->text.width;
-  return track("", std::move(symbol), from, to, -w / 2, y);
+  return rt::stillTrack("", std::move(symbol), from, to, -w / 2, y);
 }
 
 // One frame of a panel: its heading and its message, centred.
@@ -105,7 +91,7 @@ Symbol resetButton() {
   auto caption = text("リセットする", 34, kWhite, true, w, 56);
   caption->text.format.outlineWidth = 3;
   caption->text.format.outlineColor = kInk;
-  return clip("", 1, {track("", face, 1, 1, 0, 0), label(caption, 1, 1, -30)});
+  return clip("", 1, {rt::stillTrack("", face), label(caption, 1, 1, -30)});
 }
 
 std::shared_ptr<const rt::ArtSymbol> dialogSymbol() {
@@ -118,7 +104,7 @@ std::shared_ptr<const rt::ArtSymbol> dialogSymbol() {
     });
 
     constexpr double panelH = 480;
-    std::vector<rt::ChildTrack> errorTracks{track("", panel(panelH), 1, 3, 0, 0)};
+    std::vector<rt::ChildTrack> errorTracks{rt::stillTrack("", panel(panelH), 1, 3, 0, 0)};
     addPage(errorTracks, 1, "セーブデータエラー",
             "セーブデータを読み込めませんでした。\n"
             "このままでは進み具合を保存できません。\n"
@@ -137,20 +123,20 @@ std::shared_ptr<const rt::ArtSymbol> dialogSymbol() {
             "保存先を確かめてから、\n"
             "アプリを再起動してください。",
             -205, -130, 190);
-    errorTracks.push_back(track("init_btn", resetButton(), 1, 3, 0, 160));
+    errorTracks.push_back(rt::stillTrack("init_btn", resetButton(), 1, 3, 0, 160));
     auto errorPanel = clip("", 3, std::move(errorTracks));
 
     constexpr double noticeH = 300;
-    std::vector<rt::ChildTrack> noticeTracks{track("", panel(noticeH), 1, 2, 0, 0)};
+    std::vector<rt::ChildTrack> noticeTracks{rt::stillTrack("", panel(noticeH), 1, 2, 0, 0)};
     addPage(noticeTracks, 1, "リセット完了", "セーブデータをリセットしました。\nアプリを再起動してください。", -115, -40, 110);
     addPage(noticeTracks, 2, "リセットできませんでした",
             "セーブデータは消さずに残してあります。\n保存先を確かめてから、\nアプリを再起動してください。", -103, -38, 150);
     auto restartNotice = clip("", 2, std::move(noticeTracks));
 
     return std::shared_ptr<const rt::ArtSymbol>(clip("MfoAlertDialog", 1, {
-        track("mc_haikei", backdrop, 1, 1, kCentreX, 0),
-        track("mc_restartDialog", restartNotice, 1, 1, kCentreX, 0),
-        track("mc_dialog", errorPanel, 1, 1, kCentreX, 0),
+        rt::stillTrack("mc_haikei", backdrop, 1, 1, kCentreX, 0),
+        rt::stillTrack("mc_restartDialog", restartNotice, 1, 1, kCentreX, 0),
+        rt::stillTrack("mc_dialog", errorPanel, 1, 1, kCentreX, 0),
     }));
   }();
   return symbol;

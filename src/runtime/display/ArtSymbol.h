@@ -38,6 +38,23 @@ struct ChildTrack {
   std::string maskedBy;        // instance name of the track whose object masks this one
 };
 
+// A child described in place and held still at (x, y) on frames from..to: how art made in code
+// (a stand-in for a symbol the library lacks) lays out its children.
+inline ChildTrack stillTrack(std::string name, std::shared_ptr<const ArtSymbol> symbol, int from = 1, int to = 1,
+                             double x = 0, double y = 0) {
+  ChildTrack t;
+  t.name = std::move(name);
+  t.inlineSymbol = std::move(symbol);
+  t.from = from;
+  t.to = to;
+  ChildKey key;
+  key.frame = from;
+  key.x = x;
+  key.y = y;
+  t.keys.push_back(key);
+  return t;
+}
+
 struct ClipTimeline {
   int frames = 1;
   std::vector<int> stops;  // frames on which the clip stops by itself, ascending
