@@ -161,6 +161,6 @@ def art():
     return files, symbols
 
 
-def write_all(root, write, library_text):
+def write_all(root, write):
     files, symbols = art()
     library.write_folder(root, "adverts", files, symbols, write)

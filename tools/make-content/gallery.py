@@ -12,8 +12,8 @@ Diorama units: the island is 2400 x 3600, drawn at half resolution and shown at 
 """
 
 import math
-import os
 
+import library
 from shapes import INK, colour, document, fmt
 
 W, H = 2400, 3600
@@ -284,10 +284,9 @@ PICTURES = {
 }
 
 
-def write_all(root, stages, write, library_text):
-    base = os.path.join(root, "assets", "gallery")
-    syms = symbols(stages)
+def write_all(root, stages, write):
+    files, syms = {}, symbols(stages)
     for name, (fname, w, h, make) in PICTURES.items():
-        write(os.path.join(base, fname), make())
+        files[fname] = make()
         syms[name] = {"type": "picture", "file": fname, "width": w, "height": h}
-    write(os.path.join(base, "library.json"), library_text(syms))
+    library.write_folder(root, "gallery", files, syms, write)

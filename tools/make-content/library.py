@@ -291,24 +291,18 @@ def write_folder(root, folder, files, symbols, write):
 
 
 def write_all(root, stages, write):
-    base = os.path.join(root, "assets", "stages")
-    symbols, wanted = {}, set()
+    files, symbols = {}, {}
     for st in stages:
         art = StageArt(st).build()
         symbols.update(art.symbols)
-        for rel, svg in art.files.items():
-            path = os.path.join(base, rel)
-            wanted.add(os.path.normpath(path))
-            write(path, svg)
-    write(os.path.join(base, "library.json"), library_text(symbols))
+        files.update(art.files)
+    write_folder(root, "stages", files, symbols, write)
     # files of parts that a description no longer has
+    base = os.path.join(root, "assets", "stages")
+    wanted = {os.path.normpath(os.path.join(base, rel)) for rel in files}
     for dirpath, _, names in os.walk(base):
         for n in names:
             p = os.path.normpath(os.path.join(dirpath, n))
             if n.endswith(".svg") and p not in wanted:
                 os.remove(p)
-    sbase = os.path.join(root, "assets", "shared")
-    files, ssymbols = shared_art()
-    for rel, svg in files.items():
-        write(os.path.join(sbase, rel), svg)
-    write(os.path.join(sbase, "library.json"), library_text(ssymbols))
+    write_folder(root, "shared", *shared_art(), write)

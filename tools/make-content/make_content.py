@@ -88,10 +88,10 @@ def main(argv):
         return 0
     write_tables(args.root, stages)
     library.write_all(args.root, stages, write)
-    gallery.write_all(args.root, stages, write, library.library_text)
+    gallery.write_all(args.root, stages, write)
     screens.write_all(args.root, write)
-    title.write_all(args.root, write, library.library_text)
-    adverts.write_all(args.root, write, library.library_text)
+    title.write_all(args.root, write)
+    adverts.write_all(args.root, write)
     print("make-content: wrote the tables and the art of %d stages" % len(stages))
     return 0
 

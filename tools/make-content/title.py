@@ -532,6 +532,6 @@ def art():
     return files, symbols
 
 
-def write_all(root, write, library_text):
+def write_all(root, write):
     files, symbols = art()
     library.write_folder(root, "title", files, symbols, write)
