@@ -338,8 +338,8 @@ void SelectScene::arrival() {
     sukosi_delay = n;
     if (last_kumipa_flg > 0) last_kumipa_flg = n;
   }
-  const int viewNew = main && main->so ? main->so->data->get("view_new").toInt() : 0;
-  if (viewNew > 0 && view_new) view_new->gotoAndPlay(1);
+  // The badge plays when the start showed it: the save value read once, a garbled one hidden.
+  if (view_new && view_new->visible()) view_new->gotoAndPlay(1);
   all_visible(0);
   if (review_flg == 1 && sukosi_delay == 0) review_open();
 }

@@ -66,6 +66,38 @@ TEST(SelectScene, FirstRunShowsAllLockedOnPanelOne) {
   EXPECT_FALSE(s->_return_check()) << "input open once the fall-in has ended";
 }
 
+// The gallery badge: a count above 0 shows it and plays its run on arrival; a value that is not a
+// number reads as 0, so the badge stays hidden and still on its frame 1.
+TEST(SelectScene, TheGalleryBadgeFollowsTheSavedCount) {
+  struct Case {
+    const char* what;
+    rt::Value saved;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"two new items", rt::Value(2), true},
+      {"a count written as text", rt::Value("2"), false},
+      {"a flag", rt::Value(true), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectGame game;
+    Progress p;
+    p.more = [&](const rt::ObjectPtr& d) { d->set("view_new", c.saved); };
+    game.write(p);
+    game.toSelect();
+    game.arrive();
+    game.harness.step(2);
+    auto* badge = dynamic_cast<rt::MovieClip*>(game.scene()->getChildByName("view_new"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(shown(badge), c.shown);
+    EXPECT_EQ(badge->isPlaying(), c.shown);
+    if (!c.shown) {
+      EXPECT_EQ(badge->currentFrame(), 1);
+    }
+  }
+}
+
 TEST(SelectScene, UnlockSpendsTheKeyOnDiskBeforeTheAnimationAndOpensTheStage) {
   SelectGame game;
   game.toSelect();
