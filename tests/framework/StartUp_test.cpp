@@ -117,13 +117,10 @@ TEST(StartUp, AFirstStartWritesItsSaveDataThenPingsThenShowsTheTitle) {
   // ping's own result not yet. Its answer is then stored and flushed.
   ASSERT_TRUE(rt::testkit::pumpUntil([&] { return server.requestCount(kPing) == 1; }));
   // Among the game's other requests (the ad unit ids), the ping.
-  rt::testkit::RecordedRequest request;
-  for (const auto& r : server.requests()) {
-    if (r.path == kPing) request = r;
-  }
-  EXPECT_NE(request.requestLine.find("mode=ini"), std::string::npos) << request.requestLine;
-  EXPECT_NE(request.requestLine.find("app_id=126"), std::string::npos);
-  EXPECT_NE(request.requestLine.find("os=2"), std::string::npos);
+  const std::string ping = server.requestLines(kPing).at(0);
+  EXPECT_NE(ping.find("mode=ini"), std::string::npos) << ping;
+  EXPECT_NE(ping.find("app_id=126"), std::string::npos);
+  EXPECT_NE(ping.find("os=2"), std::string::npos);
   EXPECT_EQ(folder.primaryOnDisk()->get("ini").toInt(), 1);
   EXPECT_FALSE(folder.primaryOnDisk()->has("install"));
   EXPECT_EQ(app.myDB->install_chu, 1);

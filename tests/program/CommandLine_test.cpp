@@ -114,15 +114,6 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
-// The request lines of the install pings, in order, among the game's other requests.
-std::vector<std::string> pings(const rt::testkit::TestHttpsServer& server) {
-  std::vector<std::string> lines;
-  for (const auto& r : server.requests()) {
-    if (r.path == kPing) lines.push_back(r.requestLine);
-  }
-  return lines;
-}
-
 // The random number an install ping carried.
 std::string ramOf(const std::string& requestLine) {
   const auto at = requestLine.find("ram=");
@@ -251,7 +242,7 @@ TEST(CommandLine, ARecordingReplaysWithItsSeedOnTheFolderItStartedFrom) {
   Outcome r = run(box, join({"--frames", "72", "--record", rec1}, serverArgs(server)));
   ASSERT_EQ(r.status, 0) << r.log;
   ASSERT_EQ(server.requestCount(kPing), 1u) << r.log;
-  const std::string recordedRam = ramOf(pings(server)[0]);
+  const std::string recordedRam = ramOf(server.requestLines(kPing)[0]);
   r = run(box, {"--frames", "5", "--record", rec2});
   ASSERT_EQ(r.status, 0) << r.log;
   const std::string seed1 = readAll(rec1).substr(0, readAll(rec1).find('\n'));
@@ -269,8 +260,8 @@ TEST(CommandLine, ARecordingReplaysWithItsSeedOnTheFolderItStartedFrom) {
     ASSERT_EQ(r.status, 0) << r.log;
   }
   ASSERT_EQ(server.requestCount(kPing), 3u) << "each replay starts before the install, as the recording did";
-  EXPECT_EQ(ramOf(pings(server)[1]), recordedRam);
-  EXPECT_EQ(ramOf(pings(server)[2]), recordedRam);
+  EXPECT_EQ(ramOf(server.requestLines(kPing)[1]), recordedRam);
+  EXPECT_EQ(ramOf(server.requestLines(kPing)[2]), recordedRam);
   EXPECT_EQ(readAll(shotA), readAll(shotB)) << "a replay ends on the same picture every time";
   EXPECT_EQ(contents(box.player()), played);
   EXPECT_EQ(contents(rec1 + ".storage"), atStart);

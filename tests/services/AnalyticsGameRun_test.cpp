@@ -62,14 +62,6 @@ struct GameRun {
   std::shared_ptr<Main> app;
 };
 
-std::vector<std::string> eventLines(const rt::testkit::TestHttpsServer& server) {
-  std::vector<std::string> out;
-  for (const auto& r : server.requests()) {
-    if (r.path == kEvents) out.push_back(r.requestLine);
-  }
-  return out;
-}
-
 std::string query(const std::string& line) {
   const std::size_t q = line.find('?');
   return line.substr(q + 1, line.rfind(' ') - q - 1);
@@ -91,9 +83,9 @@ TEST(AnalyticsGameRun, EventsLeaveOneAtATimeRepeatAfterAFailureAndSurviveASuspen
     run.analytics().sendEvent("RV-Hint");
     run.analytics().sendEvent("IS-SceneChange");
     run.frame();
-    ASSERT_TRUE(rt::testkit::settleUntil([&] { return eventLines(server).size() == 1; }));
+    ASSERT_TRUE(rt::testkit::settleUntil([&] { return server.requestCount(kEvents) == 1; }));
     const std::regex first("app_id=126&os=2&v_no=1\\.0\\.0&event_user_kubun=1&prefix=RV-Hint&rnd=([0-9]{1,3})");
-    EXPECT_TRUE(std::regex_match(query(eventLines(server)[0]), first)) << eventLines(server)[0];
+    EXPECT_TRUE(std::regex_match(query(server.requestLines(kEvents)[0]), first)) << server.requestLines(kEvents)[0];
     ASSERT_TRUE(rt::testkit::settleUntil(
         [&] { return run.harness.traceLog().contains("[MyAnalytics_API] <ERROR> error() @ IOError: "); }));
 
@@ -104,25 +96,25 @@ TEST(AnalyticsGameRun, EventsLeaveOneAtATimeRepeatAfterAFailureAndSurviveASuspen
 
     run.harness.advanceMs(29900);
     rt::testkit::settleFor(20);
-    EXPECT_EQ(eventLines(server).size(), 1u);
+    EXPECT_EQ(server.requestCount(kEvents), 1u);
     // Up to the repeat, a millisecond at a time, so that no frame runs while it is answered.
     for (int ms = 0; ms < 200 && !run.harness.traceLog().contains("[MyAnalytics_API] retryHandler() @ Retrying... (1)"); ++ms) run.harness.advanceMs(1);
-    ASSERT_TRUE(rt::testkit::settleUntil([&] { return eventLines(server).size() >= 2; }));
+    ASSERT_TRUE(rt::testkit::settleUntil([&] { return server.requestCount(kEvents) >= 2; }));
     const auto withoutRnd = [](const std::string& line) { return line.substr(0, line.find("&rnd=")); };
-    EXPECT_EQ(withoutRnd(eventLines(server)[1]), withoutRnd(eventLines(server)[0])) << "the same address, repeated";
+    EXPECT_EQ(withoutRnd(server.requestLines(kEvents)[1]), withoutRnd(server.requestLines(kEvents)[0])) << "the same address, repeated";
     // The next event leaves on a later frame.
-    for (int i = 0; i < 50 && eventLines(server).size() < 3; ++i) run.frame();
-    ASSERT_EQ(eventLines(server).size(), 3u);
+    for (int i = 0; i < 50 && server.requestCount(kEvents) < 3; ++i) run.frame();
+    ASSERT_EQ(server.requestCount(kEvents), 3u);
     const std::regex second("app_id=126&os=2&v_no=1\\.0\\.0&event_user_kubun=1&install_date=" + today +
                             "&prefix=IS-SceneChange&rnd=[0-9]{1,3}");
-    EXPECT_TRUE(std::regex_match(query(eventLines(server)[2]), second)) << eventLines(server)[2];
+    EXPECT_TRUE(std::regex_match(query(server.requestLines(kEvents)[2]), second)) << server.requestLines(kEvents)[2];
     ASSERT_TRUE(run.drain());
 
     // A suspension while a request is at the server: the event is stored before the app sleeps.
     server.script(kEvents, {.body = "OK", .hold = true});
     run.analytics().sendEvent("RV-Hint");
     run.frame();
-    ASSERT_TRUE(rt::testkit::settleUntil([&] { return eventLines(server).size() == 4; }));
+    ASSERT_TRUE(rt::testkit::settleUntil([&] { return server.requestCount(kEvents) == 4; }));
     run.lifecycle.focusLost();
     EXPECT_EQ(run.analytics().waitingTokens(), std::vector<std::string>{"RV-Hint"});
     EXPECT_FALSE(run.analytics().sendingEvent());
@@ -136,8 +128,8 @@ TEST(AnalyticsGameRun, EventsLeaveOneAtATimeRepeatAfterAFailureAndSurviveASuspen
   GameRun again(server);
   EXPECT_EQ(again.analytics().waitingTokens(), std::vector<std::string>{"RV-Hint"});
   ASSERT_TRUE(again.drain());
-  ASSERT_EQ(eventLines(server).size(), 5u);
-  EXPECT_NE(eventLines(server)[4].find("&prefix=RV-Hint&"), std::string::npos);
+  ASSERT_EQ(server.requestCount(kEvents), 5u);
+  EXPECT_NE(server.requestLines(kEvents)[4].find("&prefix=RV-Hint&"), std::string::npos);
 }
 
 TEST(AnalyticsGameRun, AKilledRunLosesNoQueuedEventAndResendsNoDeliveredOne) {
@@ -159,7 +151,7 @@ TEST(AnalyticsGameRun, AKilledRunLosesNoQueuedEventAndResendsNoDeliveredOne) {
     run->analytics().sendEvent("IS-SceneChange");
     const bool drained = run->drain();
     run->analytics().sendEvent("RV-Hint");
-    const std::string report = (drained ? "drained " : "stuck ") + std::to_string(eventLines(*server).size());
+    const std::string report = (drained ? "drained " : "stuck ") + std::to_string(server->requestCount(kEvents));
     [[maybe_unused]] const auto written = ::write(fds[1], report.data(), report.size());
     ::close(fds[1]);
     ::raise(SIGKILL);
@@ -182,7 +174,7 @@ TEST(AnalyticsGameRun, AKilledRunLosesNoQueuedEventAndResendsNoDeliveredOne) {
   GameRun next(server);
   EXPECT_EQ(next.analytics().waitingTokens(), std::vector<std::string>{"RV-Hint"});
   ASSERT_TRUE(next.drain());
-  const auto lines = eventLines(server);
+  const auto lines = server.requestLines(kEvents);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("&prefix=RV-Hint&"), std::string::npos);
 }

@@ -22,15 +22,6 @@ namespace fs = std::filesystem;
 
 const std::string kPing = "/install/kumipa2_install.php";
 
-// The latest ping's request line, among the game's other requests (the ad unit ids).
-std::string pingLine(const rt::testkit::TestHttpsServer& server) {
-  std::string line;
-  for (const auto& r : server.requests()) {
-    if (r.path == kPing) line = r.requestLine;
-  }
-  return line;
-}
-
 using kptest::savedMap;
 
 int runGame(const rt::testkit::TestHttpsServer& server, const fs::path& storage, const fs::path& log,
@@ -58,7 +49,7 @@ TEST(HeadlessPing, AnAnsweredPingIsStoredWithinTheRunAndAnErrorIsNot) {
   server.script(kPing, {.status = 500, .body = "error"});
   ASSERT_EQ(runGame(server, dir.path() / "a", dir.path() / "a.log"), 0);
   ASSERT_EQ(server.requestCount(kPing), 1u);
-  EXPECT_NE(pingLine(server).find("&mode=ini&"), std::string::npos);
+  EXPECT_NE(server.requestLines(kPing).back().find("&mode=ini&"), std::string::npos);
   rt::ObjectPtr saved = savedMap(dir.path() / "a");
   ASSERT_TRUE(saved);
   EXPECT_FALSE(saved->has("install"));
@@ -69,7 +60,7 @@ TEST(HeadlessPing, AnAnsweredPingIsStoredWithinTheRunAndAnErrorIsNot) {
   server.script(kPing, {.body = "ok"});
   ASSERT_EQ(runGame(server, dir.path() / "a", dir.path() / "b.log"), 0);
   ASSERT_EQ(server.requestCount(kPing), 2u);
-  EXPECT_NE(pingLine(server).find("&mode=ini&"), std::string::npos);
+  EXPECT_NE(server.requestLines(kPing).back().find("&mode=ini&"), std::string::npos);
   saved = savedMap(dir.path() / "a");
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->get("install").toInt(), 1);

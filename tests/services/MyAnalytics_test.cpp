@@ -26,10 +26,9 @@ const std::string kEvents(MyAnalytics::EVENT_PATH);
 // The "prefix" of each request the server saw, in order.
 std::vector<std::string> prefixes(const rt::testkit::TestHttpsServer& server) {
   std::vector<std::string> out;
-  for (const auto& r : server.requests()) {
-    const std::size_t at = r.requestLine.find("prefix=");
-    if (r.path != kEvents || at == std::string::npos) continue;
-    out.push_back(r.requestLine.substr(at + 7, r.requestLine.find_first_of("& ", at) - at - 7));
+  for (const std::string& line : server.requestLines(kEvents)) {
+    const std::size_t at = line.find("prefix=");
+    if (at != std::string::npos) out.push_back(line.substr(at + 7, line.find_first_of("& ", at) - at - 7));
   }
   return out;
 }

@@ -212,6 +212,15 @@ std::size_t TestHttpsServer::requestCount(std::string_view path) const {
   return n;
 }
 
+std::vector<std::string> TestHttpsServer::requestLines(std::string_view path) const {
+  std::lock_guard lock(impl_->mutex);
+  std::vector<std::string> lines;
+  for (const auto& r : impl_->log) {
+    if (r.path == path) lines.push_back(r.requestLine);
+  }
+  return lines;
+}
+
 bool TestHttpsServer::waitForRequests(std::string_view path, std::size_t count, int timeoutMs) const {
   std::unique_lock lock(impl_->mutex);
   return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {

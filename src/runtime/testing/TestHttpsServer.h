@@ -69,6 +69,8 @@ class TestHttpsServer {
 
   std::vector<RecordedRequest> requests() const;
   std::size_t requestCount(std::string_view path) const;
+  // The raw request lines of `path` (the path without the query), in the order they came.
+  std::vector<std::string> requestLines(std::string_view path) const;
   // Waits (real time) until `count` requests of `path` have arrived; answers whether they did.
   bool waitForRequests(std::string_view path, std::size_t count, int timeoutMs = 5000) const;
 
