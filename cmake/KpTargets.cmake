@@ -50,7 +50,7 @@ endfunction()
 # kp_tests(ROOT): every ROOT/**/*_test.cpp becomes one test program. Files in the same folder
 # that do not end in _test.cpp (fixtures, helpers) are compiled into each test of that folder.
 # The sources of ROOT/support/ (shared test doubles and fixtures) are one static library that every
-# test links; tests under ROOT/program/ run the game's program and build it first.
+# test links. A test that runs the game's program names it as KP_GAME_BINARY and builds it first.
 function(kp_tests root)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/support/*.cpp)
   add_library(test_support STATIC ${support})
@@ -73,13 +73,16 @@ function(kp_tests root)
     if(rel STREQUAL "tools" AND TARGET ${tool})
       add_dependencies(${target} ${tool})
     endif()
-    if(rel STREQUAL "program" AND TARGET kumipa2)
+    file(READ ${test} source)
+    string(FIND "${source}" "KP_GAME_BINARY" runsGame)
+    if(runsGame GREATER -1 AND TARGET kumipa2)
       add_dependencies(${target} kumipa2)
     endif()
     kp_library_for("${rel}" lib)
     target_link_libraries(${target} PRIVATE ${lib} runtime_testing test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${dir})
-    target_compile_definitions(${target} PRIVATE KP_TEST_DIR="${dir}" KP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_compile_definitions(${target} PRIVATE KP_TEST_DIR="${dir}" KP_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      KP_GAME_BINARY="${CMAKE_BINARY_DIR}/kumipa2")
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${prefix}/"
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS "${prefix}")
   endforeach()

@@ -54,8 +54,8 @@ TEST(AdvertScripts, TheBinaryPlaysEachScriptToItsAdvertAndBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     rt::testkit::TempDir dir;
-    const std::string cmd = "cd '" + dir.path().string() + "' && '" + KP_BINARY_DIR +
-                            "/kumipa2' --headless --storage store --api-host 127.0.0.1:" + std::to_string(server.port()) +
+    const std::string cmd = "cd '" + dir.path().string() + "' && '" + KP_GAME_BINARY +
+                            "' --headless --storage store --api-host 127.0.0.1:" + std::to_string(server.port()) +
                             " --ca-file '" + server.certificateFile() + "' --input '" + KP_TEST_DIR + "/scripts/" +
                             c.script + ".txt' > log.txt 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

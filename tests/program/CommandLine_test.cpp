@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const std::string kGame = std::string(KP_BINARY_DIR) + "/kumipa2";
+const std::string kGame = KP_GAME_BINARY;
 const std::string kPing = "/install/kumipa2_install.php";
 
 // A data home (the player's saves are data()/kumipa2) and a temporary folder for the runs.

@@ -38,7 +38,7 @@ TEST(GalleryScript, TheBinaryPlaysTheVisitAndEndsOnTheStageSelect) {
   const fs::path dir = folder.dir.path();
   const std::string script = std::string(KP_TEST_DIR) + "/scripts/gallery_visit.txt";
   std::ostringstream cmd;
-  cmd << "'" << KP_BINARY_DIR << "/kumipa2' --headless --frames 800 --storage '" << dir.string() << "' --input '"
+  cmd << "'" << KP_GAME_BINARY << "' --headless --frames 800 --storage '" << dir.string() << "' --input '"
       << script << "'";
   for (int f : {430, 470, 500, 540}) cmd << " --screenshot-at " << f << ":'" << (dir / (std::to_string(f) + ".png")).string() << "'";
   cmd << " --screenshot '" << (dir / "end.png").string() << "' > '" << (dir / "log.txt").string() << "' 2>&1";

@@ -26,7 +26,7 @@ using kptest::savedMap;
 
 int runGame(const rt::testkit::TestHttpsServer& server, const fs::path& storage, const fs::path& log,
             const std::string& more = "--frames 48") {
-  const std::string cmd = "'" + std::string(KP_BINARY_DIR) + "/kumipa2' --headless " + more + " --api-host 127.0.0.1:" +
+  const std::string cmd = "'" + std::string(KP_GAME_BINARY) + "' --headless " + more + " --api-host 127.0.0.1:" +
                           std::to_string(server.port()) + " --ca-file '" + server.certificateFile() + "' --storage '" +
                           storage.string() + "' > '" + log.string() + "' 2>&1";
   return std::system(cmd.c_str());

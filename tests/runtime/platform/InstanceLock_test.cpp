@@ -105,7 +105,7 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(const
 }
 
 int runGame(const fs::path& storage, const fs::path& log) {
-  const std::string cmd = "'" + std::string(KP_BINARY_DIR) + "/kumipa2' --headless --frames 3 --storage '" +
+  const std::string cmd = "'" + std::string(KP_GAME_BINARY) + "' --headless --frames 3 --storage '" +
                           storage.string() + "' > /dev/null 2> '" + log.string() + "'";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
