@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/IFScene.h"
+#include "support/IdleScene.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/display/ArtSymbol.h"
 #include "runtime/display/MovieClip.h"
@@ -297,16 +297,7 @@ TEST_F(TapTest, NotAvailableShowsSeventyPercentInTheFrameAndKeepsOpacity) {
   harness.step();
 }
 
-struct SceneLike : rt::Sprite, IFScene {
-  void _start() override {}
-  void play_loop(rt::Event&) override {}
-  void _remove() override {}
-  void _delete() override {}
-  void _taiki() override {}
-  void _fukki() override {}
-  void _chudan() override {}
-  void _active() override {}
-};
+using SceneLike = kptest::IdleScene<rt::Sprite>;
 
 TEST_F(TapTest, ObjectsThatNeverChangeColour) {
   auto scene = std::make_shared<SceneLike>();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "support/IdleScene.h"
 #include "support/PopupReference.h"
 #include "framework/BitmapDataMaster.h"
 #include "framework/FadePop.h"
@@ -145,16 +146,9 @@ class WipeScene : public rt::MovieClip, public IFScene {
 };
 
 // Where the wipe scene goes.
-class AfterWipeScene : public rt::MovieClip, public IFScene {
+class AfterWipeScene : public kptest::IdleScene<> {
  public:
   void _start() override { started = true; }
-  void play_loop(rt::Event&) override {}
-  void _remove() override {}
-  void _delete() override {}
-  void _taiki() override {}
-  void _fukki() override {}
-  void _chudan() override {}
-  void _active() override {}
   bool started = false;
 };
 

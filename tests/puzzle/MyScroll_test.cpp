@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/IFScene.h"
+#include "support/IdleScene.h"
 #include "framework/Main.h"
 #include "framework/MyClickManager.h"
 #include "runtime/display/MovieClip.h"
@@ -19,17 +19,7 @@
 
 namespace {
 
-class StripScene : public rt::MovieClip, public IFScene {
- public:
-  void _start() override {}
-  void play_loop(rt::Event&) override {}
-  void _remove() override {}
-  void _delete() override {}
-  void _taiki() override {}
-  void _fukki() override {}
-  void _chudan() override {}
-  void _active() override {}
-};
+using StripScene = kptest::IdleScene<>;
 
 std::shared_ptr<rt::Shape> rect(double x, double y, double w, double h) {
   auto s = std::make_shared<rt::Shape>();
