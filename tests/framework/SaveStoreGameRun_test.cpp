@@ -4,9 +4,6 @@
 // ends by being killed in a child process (no exiting notice, no clean-up), as the phone's system
 // ends a suspended app. The next run, in the test's own process, is the restart.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -36,6 +33,7 @@
 #include "screens/SelectScene.h"
 #include "screens/TitleScene.h"
 #include "support/InHouseAdvertPages.h"
+#include "support/KilledChild.h"
 
 namespace {
 
@@ -137,34 +135,18 @@ struct Killed {
   Report report;
 };
 
-// Runs body in a child process, which then kills itself with SIGKILL: no exiting notice, no
-// destructor, nothing flushed at the end. The child only reports; the test checks in the parent.
+// Runs body in a child process that then kills itself (kptest::runThenKill).
 Killed runThenKill(const std::function<void(Report&)>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
+  const kptest::KilledChild child = kptest::runThenKill([&] {
     Report report;
     body(report);
     std::ostringstream out;
     for (const auto& [key, value] : report) out << key << ' ' << value << '\n';
-    const std::string text = out.str();
-    [[maybe_unused]] const auto written = ::write(fds[1], text.data(), text.size());
-    ::close(fds[1]);
-    ::raise(SIGKILL);
-    ::_exit(3);
-  }
-  ::close(fds[1]);
-  std::string text;
-  char buf[512];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+    return out.str();
+  });
   Killed k;
-  k.bySigkill = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  std::istringstream in(text);
+  k.bySigkill = child.bySigkill;
+  std::istringstream in(child.report);
   std::string key;
   long long value = 0;
   while (in >> key >> value) k.report[key] = value;

@@ -6,17 +6,13 @@
 // The application object's own start-up sequence comes later; here a small stand-in opens the
 // store, writes the first-run data and saves on suspension the way the lifecycle does.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <functional>
 
 #include "FileStoreFixture.h"
 #include "runtime/core/Event.h"
 #include "runtime/testing/Harness.h"
 #include "runtime/launch/AppLifecycle.h"
 #include "savedata/MfoAlertDialog.h"
+#include "support/KilledChild.h"
 
 namespace {
 
@@ -54,21 +50,16 @@ class AppRun {
 
 // Runs body in a child process that is then killed; answers whether the child got as far as the
 // kill.
-bool runThenKill(const std::function<void()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+bool killedAfter(const std::function<void()>& body) {
+  return kptest::runThenKill([&] {
     body();
-    ::raise(SIGKILL);
-    ::_exit(3);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return std::string();
+  }).bySigkill;
 }
 
 TEST(FileStoreEndToEnd, ASuspensionSaveSurvivesAKillAndTheRestartLoadsIt) {
   StoreFolder folder;
-  ASSERT_TRUE(runThenKill([] {
+  ASSERT_TRUE(killedAfter([] {
     AppRun first;
     first.play(1);
     first.lifecycle.focusLost();  // suspended ... and killed by the system
@@ -92,7 +83,7 @@ TEST(FileStoreEndToEnd, ASuspensionSaveSurvivesAKillAndTheRestartLoadsIt) {
 
 TEST(FileStoreEndToEnd, ATruncatedPrimaryIsRecoveredFromTheSecondary) {
   StoreFolder folder;
-  ASSERT_TRUE(runThenKill([] {
+  ASSERT_TRUE(killedAfter([] {
     AppRun first;
     first.play(1);
     first.lifecycle.focusLost();
@@ -115,7 +106,7 @@ TEST(FileStoreEndToEnd, ATruncatedPrimaryIsRecoveredFromTheSecondary) {
 
 TEST(FileStoreEndToEnd, BothCopiesDestroyedShowTheDialogOnTopAndRefuseSaves) {
   StoreFolder folder;
-  ASSERT_TRUE(runThenKill([] {
+  ASSERT_TRUE(killedAfter([] {
     AppRun first;
     first.play(3);
     first.lifecycle.close();  // deactivate, then exiting

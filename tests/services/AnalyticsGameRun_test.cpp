@@ -2,9 +2,6 @@
 // the install ping's date in later requests, a suspension mid-request, and restarts on the same
 // app storage, one of them after the process was killed with no suspension.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <memory>
 #include <regex>
@@ -25,6 +22,7 @@
 #include "services/MyAnalytics.h"
 #include "services/MyDB.h"
 #include "PhoneProfile.h"
+#include "support/KilledChild.h"
 
 namespace {
 
@@ -135,14 +133,10 @@ TEST(AnalyticsGameRun, EventsLeaveOneAtATimeRepeatAfterAFailureAndSurviveASuspen
 TEST(AnalyticsGameRun, AKilledRunLosesNoQueuedEventAndResendsNoDeliveredOne) {
   PhoneProfile android(rt::DeviceInfo::Profile::Android);
   spine::AppFolder folder;
-  // The child has a server of its own: a process forked while the server's threads run could
-  // inherit one of their locks.
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // The child delivers one event, queues another and dies at once: no suspension, no exit.
-    ::close(fds[0]);
+  // The child delivers one event, queues another and dies at once: no suspension, no exit. It has
+  // a server of its own: a process forked while the server's threads run could inherit one of
+  // their locks.
+  const kptest::KilledChild child = kptest::runThenKill([] {
     auto server = std::make_unique<rt::testkit::TestHttpsServer>();
     rt::testkit::TrustTestServer trust(*server);
     server->script(kPing, {.body = "ok"});
@@ -151,21 +145,10 @@ TEST(AnalyticsGameRun, AKilledRunLosesNoQueuedEventAndResendsNoDeliveredOne) {
     run->analytics().sendEvent("IS-SceneChange");
     const bool drained = run->drain();
     run->analytics().sendEvent("RV-Hint");
-    const std::string report = (drained ? "drained " : "stuck ") + std::to_string(server->requestCount(kEvents));
-    [[maybe_unused]] const auto written = ::write(fds[1], report.data(), report.size());
-    ::close(fds[1]);
-    ::raise(SIGKILL);
-    ::_exit(3);
-  }
-  ::close(fds[1]);
-  std::string report;
-  char buf[64];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  ASSERT_EQ(report, "drained 1");
+    return (drained ? "drained " : "stuck ") + std::to_string(server->requestCount(kEvents));
+  });
+  ASSERT_TRUE(child.bySigkill);
+  ASSERT_EQ(child.report, "drained 1");
 
   rt::testkit::TestHttpsServer server;
   rt::testkit::TrustTestServer trust(server);
