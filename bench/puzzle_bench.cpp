@@ -6,11 +6,15 @@
 // The heaviest frame of the game: every part on the assembly but the one carried, the strip moving
 // and the finished object's clip over it; on 4_1 and, once each, on every stage (the slowest
 // reported).
+// Both with the kept bottom (the renderer's default: a frame that begins with the paints of the
+// frames before starts from a copy of their pixels) and painted in full; every stage's frames are
+// also compared byte for byte with those painted in full.
 // The yardstick in the same run: one full-screen picture painted straight with cairo.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,15 +126,15 @@ struct Puzzle : bench::BootedGame {
     harness->step();
     if (finished && finished->parent() && finished->currentFrame() == finished->totalFrames()) finished->gotoAndPlay(1);
   }
-  void render(double scale = 1) {
+  void render(double scale = 1, rt::Renderer& renderer = rt::Renderer::get()) {
     const int w = static_cast<int>(std::ceil(640 * scale - 1e-6)), h = static_cast<int>(std::ceil(1120 * scale - 1e-6));
     if (frame->width() != w || frame->height() != h) frame = std::make_unique<rt::BitmapData>(w, h, false, 0xFF000000);
-    rt::Renderer::get().renderStage(harness->stage(), *frame, scale);
+    renderer.renderStage(harness->stage(), *frame, scale);
   }
-  void frameTimed(bench::FrameTimes& times, double scale = 1) {
+  void frameTimed(bench::FrameTimes& times, double scale = 1, rt::Renderer& renderer = rt::Renderer::get()) {
     times.time([&] {
       update();
-      render(scale);
+      render(scale, renderer);
     });
   }
   void report(benchmark::State& state, const bench::FrameTimes& times) const {
@@ -168,15 +172,29 @@ BENCHMARK(BM_PuzzleFrame)
 
 // The heaviest frame: 4_1 with 45 parts placed and the 46th carried, the strip moving, clear_4_1
 // (its turning glow and sparkles) playing over it.
+// A renderer of its own that paints every frame in full.
+rt::Renderer& paintingInFull() {
+  static rt::Renderer renderer(false);
+  return renderer;
+}
+
 void BM_HeaviestFrame(benchmark::State& state) {
   Puzzle& puzzle = ::puzzle();
   puzzle.open(4, 1, -1);
   puzzle.finishing(true);
+  rt::Renderer& renderer = state.range(0) != 0 ? rt::Renderer::get() : paintingInFull();
   bench::FrameTimes times;
-  for (auto _ : state) puzzle.frameTimed(times);
+  for (auto _ : state) puzzle.frameTimed(times, 1, renderer);
   puzzle.report(state, times);
+  state.counters["restored_paints"] = static_cast<double>(renderer.restoredPaints());
 }
-BENCHMARK(BM_HeaviestFrame)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HeaviestFrame)
+    ->ArgName("kept_bottom")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 // The same frame on every stage, 96 frames each (four turns of a 24-frame glow loop at least):
 // the slowest stage's median and p99 (world * 10 + stage names it), the fastest's median, and the
@@ -188,16 +206,27 @@ void BM_HeaviestFrameEveryStage(benchmark::State& state) {
     double median, p99, blit;
   };
   std::vector<Stage> stages;
+  rt::BitmapData inFull(640, 1120, false, 0xFF000000);
+  int differing = 0;
   for (auto _ : state) {
     stages.clear();
+    differing = 0;
     for (int w = 1; w <= 7; ++w) {
       for (int s = 1; s <= 5; ++s) {
         if (puzzle.partsOf(w, s) < 2) continue;
         puzzle.open(w, s, -1);
         puzzle.finishing(true);
-        for (int i = 0; i < 8; ++i) puzzle.update(), puzzle.render();  // first decodes and rasters
+        // First decodes and rasters; the renderer that paints in full sees the same frames, so the
+        // two have the same history (a drawing held at one scale is drawn exactly from its second
+        // frame on).
+        auto inFullToo = [&] { paintingInFull().renderStage(puzzle.harness->stage(), inFull, 1); };
+        for (int i = 0; i < 8; ++i) puzzle.update(), puzzle.render(), inFullToo();
         bench::FrameTimes times;
-        for (int i = 0; i < 96; ++i) puzzle.frameTimed(times);
+        for (int i = 0; i < 96; ++i) {
+          puzzle.frameTimed(times);
+          inFullToo();
+          differing += std::memcmp(inFull.pixels(), puzzle.frame->pixels(), 640 * 1120 * 4) != 0;
+        }
         stages.push_back({w * 10 + s, times.median(), times.p99(), times.blitMedian()});
       }
     }
@@ -211,6 +240,7 @@ void BM_HeaviestFrameEveryStage(benchmark::State& state) {
   state.counters["slowest_p99_ms"] = slowest.p99;
   state.counters["blit_ms"] = slowest.blit;
   state.counters["fastest_ms"] = std::min_element(stages.begin(), stages.end(), by)->median;
+  state.counters["frames_unlike_painted_in_full"] = differing;
 }
 BENCHMARK(BM_HeaviestFrameEveryStage)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -19,6 +19,7 @@
 #include "runtime/display/Stage.h"
 #include "runtime/display/TextField.h"
 #include "runtime/render/ColorMatrix.h"
+#include "runtime/render/FrameBottom.h"
 #include "runtime/render/PictureSurface.h"
 #include "runtime/render/PictureDecoder.h"
 #include "runtime/render/ShapePainter.h"
@@ -132,12 +133,13 @@ struct Entry {
 // upright, even scale the object was shown at on its last draw too (a steady scale: the window's,
 // a pop-up's that stands still) is taken exactly, so the picture is made once and then copied
 // rather than resampled every frame. Scales that move from frame to frame keep the steps.
-double steadyRasterScale(Entry* e, const Matrix& m) {
+// A look that is not drawn (`remember` false) leaves the last scale as it stands.
+double steadyRasterScale(Entry* e, const Matrix& m, bool remember = true) {
   const double step = rasterScaleFor(m);
   const bool even = !turns(m) && m.a > 0 && std::fabs(m.a - m.d) < 1e-9;
   if (e == nullptr) return step;
   const double last = e->lastScale;
-  e->lastScale = even ? m.a : 0;
+  if (remember) e->lastScale = even ? m.a : 0;
   if (step == 1 || step <= 0 || !even) return step;
   return last == m.a ? m.a : step;
 }
@@ -150,6 +152,16 @@ struct Walk {
   double renderScale = 1;  // device pixels per stage unit of a stage's frame; 1 for other draws
   bool forceSmooth = false;
   bool maskMode = false;  // drawing a mask: coverage only, colours ignored
+  // A stage frame that keeps its bottom: every paint is told to it first.
+  FrameBottom* bottom = nullptr;
+  BitmapData* frame = nullptr;
+  cairo_surface_t* frameSurface = nullptr;
+  // The look before a frame: the paints are only compared with the kept ones, none is made, and
+  // the walk stops at the first that differs or once all the kept ones are seen.
+  bool checking = false;
+  bool done = false;
+  std::size_t checked = 0;
+  std::size_t toCheck = 0;
 
   // Whether something of local bounds `local` under `world` lands in the view (with a pixel's
   // margin for anti-aliasing): what lies wholly outside is neither rasterised nor coloured.
@@ -169,13 +181,17 @@ Rectangle viewOf(const BitmapData& target, const Rectangle* clip) {
 }  // namespace
 
 struct Renderer::Impl {
+  explicit Impl(bool keepsBottom) : keepsBottom(keepsBottom) {}
   std::unordered_map<const DisplayObject*, Entry> cache;
+  bool keepsBottom;
+  FrameBottom bottom;
   std::uint64_t frame = 0;
   std::uint64_t lastPrune = 0;
   double lastRenderScale = 1;  // of the last stage frame
 
   Entry* entryFor(const DisplayObject& obj);
   void prune();
+  bool painting(Walk& w, const FrameBottom::Paint& p);
 
   void node(Walk& w, const DisplayObject& obj, const Matrix& parentWorld, const ColorMatrix& parentColor,
             bool isRoot = false);
@@ -222,14 +238,33 @@ Entry* Renderer::Impl::entryFor(const DisplayObject& obj) {
 void Renderer::Impl::prune() {
   if (frame - lastPrune < 60) return;
   lastPrune = frame;
+  bottom.releaseIdle();
   for (auto it = cache.begin(); it != cache.end();) {
     if (it->second.owner.expired() || frame - it->second.lastFrame > kCacheIdleFrames) it = cache.erase(it);
     else ++it;
   }
 }
 
+// Whether to make the paint: always, but in a frame that keeps its bottom where the restored
+// pixels already hold it, and never in the look before such a frame.
+bool Renderer::Impl::painting(Walk& w, const FrameBottom::Paint& p) {
+  if (w.bottom == nullptr) return true;
+  if (w.checking) {
+    if (!w.bottom->keptPaintIs(w.checked, p) || ++w.checked == w.toCheck) w.done = true;
+    return false;
+  }
+  bool keepNow = false;
+  const bool paint = w.bottom->next(p, keepNow);
+  if (keepNow) {
+    cairo_surface_flush(w.frameSurface);
+    w.bottom->keep(*w.frame);
+  }
+  return paint;
+}
+
 void Renderer::Impl::node(Walk& w, const DisplayObject& obj, const Matrix& parentWorld,
                           const ColorMatrix& parentColor, bool isRoot) {
+  if (w.done) return;
   if (!isRoot && (!obj.visible() || obj.isMask())) return;
   const Matrix world = isRoot ? parentWorld : obj.matrix().concat(parentWorld);
   // Most objects change no colour: they pass their parent's map on untouched.
@@ -257,7 +292,10 @@ void Renderer::Impl::content(Walk& w, const DisplayObject& obj, const Matrix& wo
           pic && w.shows({0, 0, static_cast<double>(pic->width()), static_cast<double>(pic->height())}, world)) {
         // The cache is only needed to keep a coloured copy.
         Entry* e = (w.maskMode || color.isAlphaOnly()) ? nullptr : entryFor(obj);
-        picture(w, e, *b.bitmapData(), world, color, b.smoothing() || w.forceSmooth, b.pixelSnapping());
+        const bool smooth = b.smoothing() || w.forceSmooth;
+        if (painting(w, FrameBottom::Paint::picture(*pic, world, color, smooth, b.pixelSnapping()))) {
+          picture(w, e, *pic, world, color, smooth, b.pixelSnapping());
+        }
       }
       break;
     }
@@ -296,14 +334,18 @@ void Renderer::Impl::masked(Walk& w, const DisplayObject& obj, const DisplayObje
       shown.x += std::round(ox) - ox;
       shown.y += std::round(oy) - oy;
     }
+    painting(w, FrameBottom::Paint::clipTo(shown));
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
     cairo_clip(cr);
     content(w, obj, world, color);
     cairo_restore(cr);
+    painting(w, FrameBottom::Paint::endClip());
     return;
   }
+  // Drawn through groups: a paint the bottom of a frame cannot hold.
+  if (!painting(w, FrameBottom::Paint{})) return;
   cairo_save(cr);
   cairo_identity_matrix(cr);
   // Groups are only as large as the mask's box (within the clip), so masks stay cheap.
@@ -346,7 +388,7 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
   // (cairo's bilinear path over every covered pixel) and softens its edges. Texts keep their raster.
   const bool fromPaths = g != nullptr && turns(world);
   Entry* e = fromPaths ? nullptr : entryFor(obj);
-  const double rs = steadyRasterScale(e, world);
+  const double rs = steadyRasterScale(e, world, !w.checking);
 
   // Where the picture's pixels lie: whole pixels around the bounds, with a pixel to spare for
   // anti-aliasing.
@@ -357,6 +399,9 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
 
   if (e == nullptr || pw * ph > static_cast<double>(kMaxCachedPixels)) {
     // Not kept (turned, too large, or no owner to key it by): painted from its paths each time.
+    if (!painting(w, FrameBottom::Paint::paths(obj, g ? static_cast<const void*>(g) : t, version, world, color, rs))) {
+      return;
+    }
     cairo_t* cr = w.cr;
     auto paintPaths = [&](cairo_t* c) {
       if (g) ShapePainter::paint(c, *g, rs);
@@ -411,6 +456,10 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
   }
 
   if (!e->raster || e->rasterVersion != version || e->rasterScale != rs) {
+    if (w.checking) {
+      painting(w, FrameBottom::Paint{});  // to be drawn afresh: not the kept paint
+      return;
+    }
     auto pic = std::make_shared<BitmapData>(static_cast<int>(pw), static_cast<int>(ph), true, 0);
     if (cairo_surface_t* s = PictureSurface::target(*pic)) {
       cairo_t* cr = cairo_create(s);
@@ -428,8 +477,10 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
     e->originY = oy;
   }
   // Picture pixels to local units, then on through the object's transform.
-  Matrix toLocal{1 / rs, 0, 0, 1 / rs, e->originX / rs, e->originY / rs};
-  picture(w, e, *e->raster, toLocal.concat(world), color, true, true);
+  const Matrix shown = Matrix{1 / rs, 0, 0, 1 / rs, e->originX / rs, e->originY / rs}.concat(world);
+  if (painting(w, FrameBottom::Paint::picture(*e->raster, shown, color, true, true))) {
+    picture(w, e, *e->raster, shown, color, true, true);
+  }
 }
 
 void Renderer::Impl::picture(Walk& w, Entry* e, const BitmapData& shownPic, const Matrix& shownWorld,
@@ -509,7 +560,7 @@ void Renderer::Impl::picture(Walk& w, Entry* e, const BitmapData& shownPic, cons
   cairo_identity_matrix(cr);
 }
 
-Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::Renderer(bool keepsBottom) : impl_(std::make_unique<Impl>(keepsBottom)) {}
 Renderer::~Renderer() = default;
 
 Renderer& Renderer::get() {
@@ -535,20 +586,49 @@ void Renderer::renderStage(const Stage& stage, BitmapData& frame, double scale) 
   if (s == nullptr) return;
   ++impl_->frame;
   cairo_t* cr = cairo_create(s);
-  std::uint32_t bg = stage.color();
-  cairo_set_source_rgb(cr, ((bg >> 16) & 0xFF) / 255.0, ((bg >> 8) & 0xFF) / 255.0, (bg & 0xFF) / 255.0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-
+  const std::uint32_t bg = stage.color();
   impl_->lastRenderScale = scale;
-  Rectangle vis = stage.visibleArea();
-  Matrix base{scale, 0, 0, scale, -vis.x * scale, -vis.y * scale};
+  const Rectangle vis = stage.visibleArea();
+  const Matrix base{scale, 0, 0, scale, -vis.x * scale, -vis.y * scale};
   Walk w{cr, base, &frame, viewOf(frame, nullptr), scale};
-  ColorMatrix identity;
-  for (const auto& child : stage.children()) {
-    if (child) impl_->node(w, *child, base, identity);
+  const ColorMatrix identity;
+  auto walk = [&](Walk& walker) {
+    for (const auto& child : stage.children()) {
+      if (walker.done) break;
+      if (child) impl_->node(walker, *child, base, identity);
+    }
+  };
+
+  const FrameBottom::Key key{frame.width(), frame.height(), scale, vis, bg};
+  bool fromKept = false;
+  if (impl_->keepsBottom) {
+    FrameBottom& bottom = impl_->bottom;
+    if (const std::size_t kept = bottom.keptPaints(key); kept > 0) {
+      Walk look = w;
+      look.bottom = &bottom;
+      look.checking = true;
+      look.toCheck = kept;
+      walk(look);
+      fromKept = look.checked == kept;
+    }
+    if (fromKept) {
+      cairo_surface_flush(s);
+      bottom.restore(frame);
+      cairo_surface_mark_dirty(s);
+    }
+    bottom.begin(key, fromKept);
+    w.bottom = &bottom;
+    w.frame = &frame;
+    w.frameSurface = s;
   }
+  if (!fromKept) {
+    cairo_set_source_rgb(cr, ((bg >> 16) & 0xFF) / 255.0, ((bg >> 8) & 0xFF) / 255.0, (bg & 0xFF) / 255.0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  }
+  walk(w);
+  if (w.bottom != nullptr) w.bottom->end();
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
     trace(std::string("[Renderer] <ERROR> renderStage @ ") + cairo_status_to_string(cairo_status(cr)));
   }
@@ -596,5 +676,7 @@ void Renderer::prepare(const BitmapData& picture) {
 }
 
 std::size_t Renderer::cachedObjects() const { return impl_->cache.size(); }
+
+std::size_t Renderer::restoredPaints() const { return impl_->bottom.restored(); }
 
 }  // namespace rt

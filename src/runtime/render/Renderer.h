@@ -17,7 +17,9 @@
 //  - a masked object is drawn into a group limited to its mask's box and masked with the mask's
 //    coverage; the mask is drawn even when hidden, and never as content.
 //  - a leaf whose box lies wholly outside the drawn area (the target within the draw's clip) is
-//    skipped before anything is rasterised or coloured for it.
+//    skipped before anything is rasterised or coloured for it;
+//  - a stage frame that begins with the same paints as the last frames (a backdrop and what holds
+//    still on it) starts from a copy of the pixels those paints made, byte for byte the same.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +37,9 @@ class Stage;
 
 class Renderer {
  public:
-  Renderer();
+  // `keepsBottom`: a stage frame that begins with the same paints as the frames before it starts
+  // from a copy of the pixels they made (see FrameBottom); false paints every frame in full.
+  explicit Renderer(bool keepsBottom = true);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -69,6 +73,8 @@ class Renderer {
 
   // How many objects the caches hold pictures for (for tests and the benchmark's sanity).
   std::size_t cachedObjects() const;
+  // How many paints of the last stage frame the kept bottom held (for tests and the benchmark).
+  std::size_t restoredPaints() const;
 
  private:
   struct Impl;

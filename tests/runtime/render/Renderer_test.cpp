@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ReferenceImage.h"
 #include "runtime/display/Bitmap.h"
@@ -647,4 +648,89 @@ TEST(RendererRules, SteadyScalesAreDrawnExactly) {
           worst = std::max(worst, std::abs(channel(scaled.getPixel32(x, y), shift) - channel(large.getPixel32(x, y), shift)));
     EXPECT_LE(worst, 2) << c.why;  // a step's picture resampled is off by 30 levels and more
   }
+}
+
+// A stage frame that starts from the kept bottom (the pixels that the paints it began with, alike
+// with the frames before, made) is byte for byte the frame painted in full, whatever changes under
+// it. Each step changes one thing below the top (or nothing); then a few frames are drawn by a
+// renderer that keeps the bottom and by one that paints in full, while the top moves every frame.
+TEST(RendererRules, AKeptBottomGivesTheFramePaintedInFull) {
+  Renderer::get();  // installs the text measurer
+  Stage& stage = Stage::get();
+  stage.removeChildren();
+  stage.setScreenSize(640, 1120);
+  const std::uint32_t stageColor = stage.color();
+
+  auto ground = std::make_shared<Bitmap>(stripes(640, 900));  // the stage's colour shows below it
+  auto tintedPic = stripes(60, 40);
+  auto tinted = std::make_shared<Bitmap>(tintedPic);
+  tinted->setX(40.5);
+  tinted->setY(40);
+  tinted->setColorTransform(tint(kSea, 0.4));
+  auto soft = rect(100, 200, 120, 80, kCoral, 0.6);
+  auto word = std::make_shared<TextField>();
+  word->setText("1行目");
+  word->setX(300);
+  word->setY(100);
+  auto turned = turnedRect(420, 300, 90, 40, 30, true);
+  auto clipped = std::make_shared<Sprite>();
+  clipped->addChild(circle(200, 500, 70, kPalm));
+  auto clip = rect(150, 450, 80, 60, kWhite);
+  clipped->addChild(clip);
+  clipped->setMask(clip);
+  auto top = circle(0, 0, 40, kSun);
+  for (const auto& child : std::initializer_list<std::shared_ptr<DisplayObject>>{ground, tinted, soft, word, turned, clipped, top}) {
+    stage.addChild(child);
+  }
+  auto round = circle(160, 240, 30, kWhite);  // a general mask, given in one step
+  auto under = rect(0, 0, 640, 1120, kDeepSea);
+
+  struct Step {
+    std::function<void()> change;
+    double scale;
+    const char* why;
+  } steps[] = {
+      {[] {}, 0.5, "nothing changes under the moving top"},
+      {[&] { tinted->setColorTransform(lightness(0.3)); }, 0.5, "a colour transform"},
+      {[&] { tintedPic->setPixel32(10, 10, 0xFF000000u | kInk); }, 0.5, "a picture's pixels"},
+      {[&] {
+         soft->graphics().clear();
+         soft->graphics().beginFill(kSand, 0.6);
+         soft->graphics().drawRect(0, 0, 120, 80);
+         soft->graphics().endFill();
+       }, 0.5, "a drawing drawn again"},
+      {[&] { word->setText("2行目"); }, 0.5, "a text"},
+      {[&] { soft->setVisible(false); }, 0.5, "hidden"},
+      {[&] { soft->setVisible(true); }, 0.5, "shown again"},
+      {[&] { stage.swapChildren(tinted.get(), soft.get()); }, 0.5, "two swapped"},
+      {[&] { clip->setX(clip->x() + 0.5); }, 0.5, "a clip moved by half a unit"},
+      {[&] { word->setScaleX(1.157); word->setScaleY(1.157); }, 0.5, "held at a scale between raster steps"},
+      {[&] { turned->setRotation(35); }, 0.5, "turned further"},
+      {[&] { stage.addChild(round); soft->setMask(round); }, 0.5, "masked through a group"},
+      {[&] { stage.setColor(kInk); }, 0.5, "the stage's colour"},
+      {[&] { stage.addChildAt(under, 0); }, 0.5, "a new child at the bottom"},
+      {[] {}, 1, "another scale"},
+      {[&] { stage.removeChild(under.get()); }, 1, "the bottom child taken away"},
+  };
+  Renderer kept(true), plain(false);
+  double x = 20;
+  for (const auto& step : steps) {
+    step.change();
+    const int w = Renderer::frameWidth(stage, step.scale), h = Renderer::frameHeight(stage, step.scale);
+    BitmapData a(w, h, false, 0), b(w, h, false, 0);
+    for (int frame = 0; frame < 4; ++frame) {
+      top->setX(x += 7.3);
+      top->setY(x * 1.7);
+      kept.renderStage(stage, a, step.scale);
+      plain.renderStage(stage, b, step.scale);
+      int differing = 0;
+      for (int y = 0; y < h; ++y)
+        for (int px = 0; px < w; ++px) differing += a.getPixel32(px, y) != b.getPixel32(px, y);
+      EXPECT_EQ(differing, 0) << step.why << ", frame " << frame;
+      EXPECT_EQ(plain.restoredPaints(), 0u);
+    }
+    EXPECT_GT(kept.restoredPaints(), 0u) << step.why << ": the kept bottom serves once two frames began alike";
+  }
+  stage.removeChildren();
+  stage.setColor(stageColor);
 }
