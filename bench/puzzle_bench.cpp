@@ -6,9 +6,10 @@
 // The heaviest frame of the game: every part on the assembly but the one carried, the strip moving
 // and the finished object's clip over it; on 4_1 and, once each, on every stage (the slowest
 // reported).
-// Both with the kept bottom (the renderer's default: a frame that begins with the paints of the
-// frames before starts from a copy of their pixels) and painted in full; every stage's frames are
-// also compared byte for byte with those painted in full.
+// With the renderer's two shortcuts (a frame that begins with the paints of the frames before
+// starts from a copy of their pixels; large translucent fills laid through coverage masks), with
+// one of them, and painting everything plainly; every stage's frames are also compared byte for
+// byte with those painted plainly.
 // The yardstick in the same run: one full-screen picture painted straight with cairo.
 #include <benchmark/benchmark.h>
 
@@ -172,26 +173,36 @@ BENCHMARK(BM_PuzzleFrame)
 
 // The heaviest frame: 4_1 with 45 parts placed and the 46th carried, the strip moving, clear_4_1
 // (its turning glow and sparkles) playing over it.
-// A renderer of its own that paints every frame in full.
+// A renderer of its own that paints everything plainly: no kept bottom, every fill straight.
 rt::Renderer& paintingInFull() {
-  static rt::Renderer renderer(false);
+  static rt::Renderer renderer({false, false});
   return renderer;
+}
+
+// The game's renderer with both of its shortcuts; a renderer of its own for each other choice.
+rt::Renderer& rendererWith(bool keepBottom, bool fillThroughMasks) {
+  if (keepBottom && fillThroughMasks) return rt::Renderer::get();
+  if (!keepBottom && !fillThroughMasks) return paintingInFull();
+  static rt::Renderer keepsOnly({true, false}), masksOnly({false, true});
+  return keepBottom ? keepsOnly : masksOnly;
 }
 
 void BM_HeaviestFrame(benchmark::State& state) {
   Puzzle& puzzle = ::puzzle();
   puzzle.open(4, 1, -1);
   puzzle.finishing(true);
-  rt::Renderer& renderer = state.range(0) != 0 ? rt::Renderer::get() : paintingInFull();
+  rt::Renderer& renderer = rendererWith(state.range(0) != 0, state.range(1) != 0);
   bench::FrameTimes times;
   for (auto _ : state) puzzle.frameTimed(times, 1, renderer);
   puzzle.report(state, times);
   state.counters["restored_paints"] = static_cast<double>(renderer.restoredPaints());
 }
 BENCHMARK(BM_HeaviestFrame)
-    ->ArgName("kept_bottom")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"kept_bottom", "fill_masks"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);

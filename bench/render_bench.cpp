@@ -201,8 +201,12 @@ BENCHMARK(BM_FrameDimmedBitmaps)->Unit(benchmark::kMillisecond)->Repetitions(5)-
 // 48 frames), in a 640 x 1120 frame: the library's vector glow painted from its paths, and the same
 // glow as a 600 x 600 picture turned through the bilinear filter (how it was shown before), each
 // in turns with one full-screen blit (an OVER paint of a 640 x 1120 picture) in the same loop.
+// From its paths both with its translucent fills laid through coverage masks (the renderer's way)
+// and filled straight by cairo.
 void BM_TurningGlowVsBlit(benchmark::State& state) {
   const bool fromPaths = state.range(0) == 1;
+  static Renderer straightFills({true, false});
+  Renderer& renderer = state.range(1) != 0 ? Renderer::get() : straightFills;
   Runtime::reset(true);
   Stage::reset();
   static const bool art = GameArt::loadAll() > 0;
@@ -234,10 +238,16 @@ void BM_TurningGlowVsBlit(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     turner->setRotation(1 + (step++ % 47) * 40.0 / 47);
-    times.time([&] { Renderer::get().renderStage(stage, frame); });
+    times.time([&] { renderer.renderStage(stage, frame); });
   }
   times.report(state);
 }
-BENCHMARK(BM_TurningGlowVsBlit)->Arg(1)->Arg(0)->ArgName("from_paths")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TurningGlowVsBlit)
+    ->ArgNames({"from_paths", "fill_masks"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace

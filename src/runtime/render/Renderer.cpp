@@ -152,6 +152,7 @@ struct Walk {
   double renderScale = 1;  // device pixels per stage unit of a stage's frame; 1 for other draws
   bool forceSmooth = false;
   bool maskMode = false;  // drawing a mask: coverage only, colours ignored
+  bool roughClip = false;  // the clip runs across pixels somewhere
   // A stage frame that keeps its bottom: every paint is told to it first.
   FrameBottom* bottom = nullptr;
   BitmapData* frame = nullptr;
@@ -172,6 +173,11 @@ struct Walk {
   }
 };
 
+bool wholePixels(const Rectangle& r) {
+  return r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+         r.height == std::floor(r.height);
+}
+
 // The device pixels of a target, within a clip in the same pixels when there is one.
 Rectangle viewOf(const BitmapData& target, const Rectangle* clip) {
   const Rectangle all{0, 0, static_cast<double>(target.width()), static_cast<double>(target.height())};
@@ -181,9 +187,11 @@ Rectangle viewOf(const BitmapData& target, const Rectangle* clip) {
 }  // namespace
 
 struct Renderer::Impl {
-  explicit Impl(bool keepsBottom) : keepsBottom(keepsBottom) {}
+  explicit Impl(Shortcuts shortcuts)
+      : keepsBottom(shortcuts.keepBottom), fillsThroughMasks(shortcuts.fillThroughMasks) {}
   std::unordered_map<const DisplayObject*, Entry> cache;
   bool keepsBottom;
+  bool fillsThroughMasks;
   FrameBottom bottom;
   std::uint64_t frame = 0;
   std::uint64_t lastPrune = 0;
@@ -339,7 +347,10 @@ void Renderer::Impl::masked(Walk& w, const DisplayObject& obj, const DisplayObje
     cairo_identity_matrix(cr);
     cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
     cairo_clip(cr);
+    const bool wasRough = w.roughClip;
+    w.roughClip = wasRough || !wholePixels(shown);
     content(w, obj, world, color);
+    w.roughClip = wasRough;
     cairo_restore(cr);
     painting(w, FrameBottom::Paint::endClip());
     return;
@@ -404,7 +415,7 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
     }
     cairo_t* cr = w.cr;
     auto paintPaths = [&](cairo_t* c) {
-      if (g) ShapePainter::paint(c, *g, rs);
+      if (g) ShapePainter::paint(c, *g, rs, fillsThroughMasks && !w.roughClip);
       else TextPainter::paint(c, *t, rs);
     };
     if (w.maskMode || color.isAlphaOnly()) {
@@ -465,7 +476,7 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
       cairo_t* cr = cairo_create(s);
       cairo_translate(cr, -ox, -oy);
       cairo_scale(cr, rs, rs);
-      if (g) ShapePainter::paint(cr, *g, rs);
+      if (g) ShapePainter::paint(cr, *g, rs, fillsThroughMasks);
       else TextPainter::paint(cr, *t, rs);
       cairo_destroy(cr);
       PictureSurface::finishDrawing(*pic);
@@ -560,7 +571,7 @@ void Renderer::Impl::picture(Walk& w, Entry* e, const BitmapData& shownPic, cons
   cairo_identity_matrix(cr);
 }
 
-Renderer::Renderer(bool keepsBottom) : impl_(std::make_unique<Impl>(keepsBottom)) {}
+Renderer::Renderer(Shortcuts shortcuts) : impl_(std::make_unique<Impl>(shortcuts)) {}
 Renderer::~Renderer() = default;
 
 Renderer& Renderer::get() {
@@ -648,6 +659,7 @@ void Renderer::draw(BitmapData& target, const DisplayObject& source, const Matri
     cairo_clip(cr);
   }
   Walk w{cr, source.concatenatedMatrix().inverted().concat(matrix), &target, viewOf(target, clip), 1, smoothing};
+  w.roughClip = clip != nullptr && !wholePixels(*clip);
   ColorMatrix color = colorTransform ? ColorMatrix::fromTransform(*colorTransform) : ColorMatrix();
   impl_->node(w, source, matrix, color, true);
   cairo_destroy(cr);

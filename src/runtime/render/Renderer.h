@@ -19,7 +19,9 @@
 //  - a leaf whose box lies wholly outside the drawn area (the target within the draw's clip) is
 //    skipped before anything is rasterised or coloured for it;
 //  - a stage frame that begins with the same paints as the last frames (a backdrop and what holds
-//    still on it) starts from a copy of the pixels those paints made, byte for byte the same.
+//    still on it) starts from a copy of the pixels those paints made, byte for byte the same;
+//  - a large translucent fill (a turning glow's rays) is laid through a coverage mask in one
+//    composite, where cairo would composite each run of pixels apart: the same pixels, cheaper.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +39,15 @@ class Stage;
 
 class Renderer {
  public:
-  // `keepsBottom`: a stage frame that begins with the same paints as the frames before it starts
-  // from a copy of the pixels they made (see FrameBottom); false paints every frame in full.
-  explicit Renderer(bool keepsBottom = true);
+  // The ways of drawing faster that give the very pixels of painting everything plainly (tests and
+  // benchmarks compare the two): a stage frame that begins with the same paints as the frames
+  // before it starts from a copy of the pixels they made (FrameBottom); a large translucent fill
+  // is laid through a coverage mask of its own in one composite instead of one per run of pixels.
+  struct Shortcuts {
+    bool keepBottom = true;
+    bool fillThroughMasks = true;
+  };
+  explicit Renderer(Shortcuts shortcuts = {true, true});
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

@@ -653,7 +653,8 @@ TEST(RendererRules, SteadyScalesAreDrawnExactly) {
 // A stage frame that starts from the kept bottom (the pixels that the paints it began with, alike
 // with the frames before, made) is byte for byte the frame painted in full, whatever changes under
 // it. Each step changes one thing below the top (or nothing); then a few frames are drawn by a
-// renderer that keeps the bottom and by one that paints in full, while the top moves every frame.
+// renderer that keeps the bottom and by one that paints everything plainly, while the top moves
+// every frame.
 TEST(RendererRules, AKeptBottomGivesTheFramePaintedInFull) {
   Renderer::get();  // installs the text measurer
   Stage& stage = Stage::get();
@@ -712,7 +713,7 @@ TEST(RendererRules, AKeptBottomGivesTheFramePaintedInFull) {
       {[] {}, 1, "another scale"},
       {[&] { stage.removeChild(under.get()); }, 1, "the bottom child taken away"},
   };
-  Renderer kept(true), plain(false);
+  Renderer kept, plain({false, false});
   double x = 20;
   for (const auto& step : steps) {
     step.change();
@@ -733,4 +734,69 @@ TEST(RendererRules, AKeptBottomGivesTheFramePaintedInFull) {
   }
   stage.removeChildren();
   stage.setColor(stageColor);
+}
+
+namespace {
+
+// A glow as the finished objects' clips turn it: 16 translucent rays in one fill, a paler disc.
+std::shared_ptr<Shape> glow(double raysAlpha) {
+  auto s = std::make_shared<Shape>();
+  s->graphics().beginFill(kSun, raysAlpha);
+  for (int i = 0; i < 16; ++i) {
+    const double a0 = 2 * M_PI * i / 16, a1 = a0 + M_PI / 16;
+    s->graphics().moveTo(300, 300);
+    s->graphics().lineTo(300 + 300 * std::cos(a0), 300 + 300 * std::sin(a0));
+    s->graphics().lineTo(300 + 300 * std::cos(a1), 300 + 300 * std::sin(a1));
+    s->graphics().lineTo(300, 300);
+  }
+  s->graphics().endFill();
+  s->graphics().beginFill(kWhite, 0.45);
+  s->graphics().drawCircle(300, 300, 192);
+  s->graphics().endFill();
+  return s;
+}
+
+}  // namespace
+
+// A large translucent fill laid through a coverage mask gives the very pixels of cairo's own fill,
+// wherever it is drawn: turned onto the target, into its cached picture, through a group or a
+// colour map, partly outside, under a clip; an opaque fill and a clip across pixels keep cairo's
+// fill, whose pixels a mask would not match.
+TEST(RendererRules, LargeFillsThroughMasksGiveThePlainPixels) {
+  Renderer::get();  // installs the text measurer
+  struct Case {
+    double rotation, x, raysAlpha, alpha;
+    ColorTransform ct;
+    Rectangle clip;
+    const char* why;
+  } cases[] = {
+      {10.3, 20.25, 0.55, 1, {}, {}, "turned, at a place between pixels"},
+      {0, 20.25, 0.55, 1, {}, {}, "upright: into its cached picture"},
+      {10.3, -250, 0.55, 1, {}, {}, "partly outside the target"},
+      {10.3, 20.25, 0.55, 1, {}, {40, 50, 300, 400}, "under a clip along whole pixels"},
+      {10.3, 20.25, 0.55, 1, {}, {40.5, 50.25, 300, 400}, "under a clip across pixels"},
+      {10.3, 20.25, 1, 1, {}, {}, "opaque rays"},
+      {10.3, 20.25, 0.55, 0.5, {}, {}, "through an alpha group"},
+      {10.3, 20.25, 0.55, 1, tint(kSea, 0.5), {}, "through a colour map"},
+  };
+  for (const auto& c : cases) {
+    auto root = std::make_shared<Sprite>();
+    root->addChild(std::make_shared<Bitmap>(stripes(640, 700)));
+    auto g = glow(c.raysAlpha);
+    g->setRotation(c.rotation);
+    g->setX(c.x);
+    g->setY(30.5);
+    g->setAlpha(c.alpha);
+    if (c.alpha == 1) g->setColorTransform(c.ct);
+    root->addChild(g);
+    Renderer masks, plain({false, false});
+    BitmapData a(640, 700, false, 0xFF000000u | kInk), b(640, 700, false, 0xFF000000u | kInk);
+    const Rectangle* clip = c.clip.isEmpty() ? nullptr : &c.clip;
+    masks.draw(a, *root, Matrix{}, nullptr, clip);
+    plain.draw(b, *root, Matrix{}, nullptr, clip);
+    int differing = 0;
+    for (int y = 0; y < 700; ++y)
+      for (int x = 0; x < 640; ++x) differing += a.getPixel32(x, y) != b.getPixel32(x, y);
+    EXPECT_EQ(differing, 0) << c.why;
+  }
 }
