@@ -1,5 +1,6 @@
 #include "savedata/MyFileObject.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,20 @@ rt::Value writeInData(const rt::Value& v, CopyMemo& memo) {
 void copyKeysOver(const rt::Object& from, rt::Object& to) {
   CopyMemo memo;
   for (const auto& [key, value] : from.entries()) to.set(key, writeInData(value, memo));
+}
+
+// The map in its stored form without its generation: two saves of the same progress compare equal.
+// Empty when the map cannot be encoded (it then never compares equal).
+std::vector<std::uint8_t> storedFormWithoutGeneration(const rt::Object& map) {
+  auto rest = rt::Object::make();
+  for (const auto& [key, value] : map.entries()) {
+    if (key != kIterator) rest->set(key, value);
+  }
+  try {
+    return rt::amf3Encode(rt::Value(rest));
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 // clone: a deep copy through the stored form, so that nothing of the copy is shared.
@@ -230,6 +245,9 @@ void MyFileObject::chooseBetween(const CopyRead& prim, const CopyRead& seco, boo
   }
   data = clone(taken);
   loaded_iterator = generationOf(taken);
+  // An unreadable copy may hold any generation until it is written again.
+  primOnDisk_.newest = prim.map ? std::optional(generationOf(prim.map)) : std::nullopt;
+  secoOnDisk_.newest = seco.map ? std::optional(generationOf(seco.map)) : std::nullopt;
   if (rewrite != Copy::None) rewriteCopy(rewrite);
   if (rewriteMarker) writeMarker(masterFile(), mastErrorFlg);
   deleteQuietly(errorLogFile());
@@ -464,9 +482,6 @@ void MyFileObject::onExiting() {
 
 bool MyFileObject::flush() {
   if (ALERT_FLG || LESS_MEMORY_FLG || DENY_FLG || CLOSED_FLG) return false;
-  ++loaded_iterator;
-  data->set(kIterator, loaded_iterator);
-
   const bool automatic = IGNORE_FLG == Copy::None;
   Copy target = IGNORE_FLG;
   if (automatic) {
@@ -477,12 +492,18 @@ bool MyFileObject::flush() {
     } else {
       // After the deactivate dispatch and before the next activate nothing is written; later
       // saves of the run stay with the copy the suspension wrote.
+      data->set(kIterator, ++loaded_iterator);
       IGNORE_FLG = LAST_WRITE_NO;
       unsaved_ = true;
       return false;
     }
     LAST_WRITE_NO = target;
   }
+  // Nothing changed since this run wrote that copy, and a start would take it: the write would
+  // differ only in its generation, and both copies stay as they are.
+  if (holdsTheMap(target)) return written();
+
+  data->set(kIterator, ++loaded_iterator);
   WriteFailure first;
   if (writeCopy(target, first)) return written();
   // One failing copy must not cost the save: the other copy takes it, and later saves follow.
@@ -509,7 +530,29 @@ bool MyFileObject::written() {
 }
 
 bool MyFileObject::writeCopy(Copy which, WriteFailure& failure) {
-  return which == Copy::Primary ? writePrimary(failure) : writeSecondary(failure);
+  if (!(which == Copy::Primary ? writePrimary(failure) : writeSecondary(failure))) return false;
+  onDisk(which).map = storedFormWithoutGeneration(*data);
+  return true;
+}
+
+bool MyFileObject::holdsTheMap(Copy which) const {
+  const OnDisk& mine = which == Copy::Primary ? primOnDisk_ : secoOnDisk_;
+  const OnDisk& other = which == Copy::Primary ? secoOnDisk_ : primOnDisk_;
+  if (mine.map.empty() || !mine.newest || !other.newest) return false;
+  // The newer copy wins at a start, a tie the secondary one.
+  const bool taken = *mine.newest > *other.newest || (which == Copy::Secondary && *mine.newest == *other.newest);
+  return taken && storedFormWithoutGeneration(*data) == mine.map;
+}
+
+void MyFileObject::noteWrite(Copy which, int generation, bool durable) {
+  OnDisk& d = onDisk(which);
+  d.map.clear();
+  if (durable) {
+    d.newest = generation;
+  } else if (d.newest) {
+    // A write that failed may still have left its map behind (a sync that failed after the rename).
+    d.newest = std::max(*d.newest, generation);
+  }
 }
 
 void MyFileObject::rewriteCopy(Copy which) {
@@ -536,8 +579,10 @@ bool MyFileObject::replacePrimary(const rt::ObjectPtr& map, WriteFailure& failur
   keepDamagedPrimary();
   try {
     rt::replaceFile(*STREAM, primaryFile(), [&](rt::FileStream& s) { s.writeObject(rt::Value(map)); });
+    noteWrite(Copy::Primary, generationOf(map), true);
     return true;
   } catch (const rt::FileError& e) {
+    noteWrite(Copy::Primary, generationOf(map), false);
     const bool storage = e.kind() == rt::FileErrorKind::Close;
     reportWriteFailure(failure, storage, std::string("primary copy: ") + (storage ? "not made durable: " : "not written: ") + e.what());
     return false;
@@ -550,12 +595,14 @@ bool MyFileObject::storeSecondary(const rt::Object& from, bool fresh, WriteFailu
     if (fresh) so.data()->clear();
     copyKeysOver(from, *so.data());
     const rt::FlushStatus status = so.flush();
+    noteWrite(Copy::Secondary, generationOf(so.data()), status == rt::FlushStatus::Written);
     if (status == rt::FlushStatus::Written) return true;
     reportWriteFailure(failure, false,
                        status == rt::FlushStatus::Pending ? "secondary copy: the storage holds the write pending"
                                                           : "secondary copy: not written: " + so.failure());
     return false;
   } catch (const std::exception& e) {
+    secoOnDisk_ = {};
     reportWriteFailure(failure, true, std::string("secondary copy: storage error: ") + e.what());
     return false;
   }
@@ -622,6 +669,8 @@ void MyFileObject::clear() {
   if (CLOSED_FLG) return;
   // Both copies go before the marker: a start that finds copies without a marker loads them,
   // so a clear cut short must not leave the old progress behind to come back.
+  primOnDisk_ = {};
+  secoOnDisk_ = {};
   deleteQuietly(primaryFile());
   try {
     secondary().clear();
@@ -635,11 +684,13 @@ void MyFileObject::clear() {
 
 void MyFileObject::test_PrimaryDelete() {
   if (CLOSED_FLG) return;
+  primOnDisk_ = {};
   deleteQuietly(primaryFile());
 }
 
 void MyFileObject::test_SecondaryDelete() {
   if (CLOSED_FLG) return;
+  secoOnDisk_ = {};
   try {
     secondary().clear();
   } catch (const std::exception&) {

@@ -11,12 +11,15 @@
 //
 // Saves made while the runtime dispatches its deactivate event (the suspension saves) go to the
 // secondary copy, all others to the primary copy; each flush writes one copy, and tries the other
-// only when that write fails. When neither copy can be read, every save of the run is refused and
-// the error dialog offers a reset.
+// only when that write fails. A flush that finds its copy already holding the map, as this run
+// wrote it, with that copy the one the next start takes, writes nothing (a suspension saves from
+// several places, most of them with nothing new). When neither copy can be read, every save of the
+// run is refused and the error dialog offers a reset.
 //
 // Stores are made only by getLocal; one per name, loaded as soon as getLocal returns.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -183,6 +186,20 @@ class MyFileObject : public BaseSharedObject, public rt::Tracked {
     bool storage = false;
   };
   bool writeCopy(Copy which, WriteFailure& failure);
+  // What this run knows of a copy on the disk, for the flush that would write it again unchanged.
+  struct OnDisk {
+    // The highest generation the copy can hold; none when it may hold any (unreadable at load,
+    // or set up afresh).
+    std::optional<int> newest;
+    // The map (its generation left out) that this run last wrote to the copy and saw made
+    // durable; empty once anything else may have changed the copy.
+    std::vector<std::uint8_t> map;
+  };
+  OnDisk& onDisk(Copy which) { return which == Copy::Primary ? primOnDisk_ : secoOnDisk_; }
+  // True when `which` holds the map as it stands and a start would take it over the other copy.
+  bool holdsTheMap(Copy which) const;
+  // After a write of a copy with a map at `generation`: what the disk may now hold.
+  void noteWrite(Copy which, int generation, bool durable);
   // A load's rewrite of one copy from the other (its result is not looked at).
   void rewriteCopy(Copy which);
   bool writePrimary(WriteFailure& failure);
@@ -249,6 +266,8 @@ class MyFileObject : public BaseSharedObject, public rt::Tracked {
 
   bool primDamaged_ = false;     // the load could not read an existing primary file
   bool unsaved_ = false;         // the last flush past the refusals wrote nothing
+  OnDisk primOnDisk_;
+  OnDisk secoOnDisk_;
   std::vector<rt::File> reservesToDelete_;  // merged at load, deleted by the first flush written
   std::shared_ptr<rt::SharedObject> seco_;
   std::vector<rt::ListenerId> stageListeners_;

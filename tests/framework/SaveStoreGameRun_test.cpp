@@ -28,6 +28,7 @@
 #include "runtime/testing/Harness.h"
 #include "runtime/render/FrameShot.h"
 #include "runtime/launch/AppLifecycle.h"
+#include "runtime/platform/ReplaceFile.h"
 #include "savedata/MfoAlertDialog.h"
 #include "savedata/MyFileObject.h"
 #include "screens/SelectScene.h"
@@ -219,6 +220,42 @@ TEST(SaveStoreGameRun, ASuspensionSaveSurvivesAKillAndTheRestartLoadsTheNewerCop
   EXPECT_EQ(after->get("kagi_su")[1].toInt(), 0);
   EXPECT_EQ(after->get("clear_data")[1][1].toInt(), 3);
   EXPECT_EQ(StoreFiles::bytes(files.seco()), secoBytes);
+}
+
+// Closing the window saves from several places (the time of the suspension, the analytics queue,
+// the live scene); the secondary copy is written for what is new, once, not once for each.
+TEST(SaveStoreGameRun, ClosingTheWindowWritesTheSecondaryCopyOnceAndTheRestartLoadsIt) {
+  AppFolder folder;
+  int primWrites = 0, secoWrites = 0;
+  struct Unhook {
+    ~Unhook() { rt::setReplaceHook(nullptr); }
+  } unhook;
+  {
+    // The first run leaves every key that a suspension saves (the analytics queue's among them).
+    auto first = restart();
+    ASSERT_TRUE(first->toTitle());
+    first->lifecycle.close();
+  }
+  long long wallSeconds = 0;
+  {
+    auto run = restart();
+    ASSERT_TRUE(run->toTitle());
+    run->data().get("kagi_su").set(1, 0);  // a key spent, not saved yet
+    rt::setReplaceHook([&](const rt::File& f) {
+      if (f.name() == "kumipa2_prim") ++primWrites;
+      if (f.name() == "kumipa2_seco.amf") ++secoWrites;
+    });
+    wallSeconds = static_cast<long long>(std::trunc(rt::wallTime() / 1000));
+    run->lifecycle.close();
+    rt::setReplaceHook(nullptr);
+  }
+  EXPECT_EQ(secoWrites, 1);
+  EXPECT_EQ(primWrites, 0);
+
+  auto run = restart();
+  EXPECT_EQ(run->store().loadStatus(), MyFileObject::READ_SUCCESS);
+  EXPECT_NEAR(run->data().get("lastAppData").toInt(), wallSeconds, 1);
+  EXPECT_EQ(run->data().get("kagi_su")[1].toInt(), 0);
 }
 
 TEST(SaveStoreGameRun, ATruncatedPrimaryIsRecoveredFromTheSecondaryWithoutADialog) {

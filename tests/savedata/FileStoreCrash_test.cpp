@@ -1,11 +1,11 @@
 // Killing the game at any moment must never cost a save it reported as written. A child process
 // plays a run of saves (while running, on suspension, while suspended and after the exiting
-// event) and is killed with SIGKILL at a random moment, over and over; each new child first
-// loads what the last one left and checks it: the map of the last flush that answered true, or of
-// a later flush that was under way when the kill came. Some rounds start from a folder whose
-// older copy is far behind or damaged, or whose marker is lost, so that the load itself rewrites
-// files and the kill can fall into those rewrites too. KP_CRASH_ROUNDS sets the number of kills
-// (`make soak` runs 1000).
+// event, some with nothing new since the last) and is killed with SIGKILL at a random moment,
+// over and over; each new child first loads what the last one left and checks it: the map of the
+// last flush that answered true, or of a later flush that was under way when the kill came. Some
+// rounds start from a folder whose older copy is far behind or damaged, or whose marker is lost,
+// so that the load itself rewrites files and the kill can fall into those rewrites too.
+// KP_CRASH_ROUNDS sets the number of kills (`make soak` runs 1000).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -84,19 +84,30 @@ void send(int fd, char kind, int step, int ok = 1) {
 
   std::mt19937 rng(seed);
   int next = std::max(step, lastAcked) + 1;
+  bool saved = false;
   auto save = [&] {
     applyMap(*store.data, mapFor(next));
     send(fd, 'B', next);
     send(fd, store.flush() ? 'A' : 'F', next);
     ++next;
+    saved = true;
+  };
+  // A save with nothing new since the last one (which may write nothing at all).
+  auto saveAgain = [&] {
+    if (!saved) return;
+    send(fd, 'B', next - 1);
+    send(fd, store.flush() ? 'A' : 'F', next - 1);
   };
   harness.stage().addEventListener(rt::events::DEACTIVATE, [&](rt::Event&) { save(); });
+  harness.stage().addEventListener(rt::events::DEACTIVATE, [&](rt::Event&) { saveAgain(); }, -1);
 
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < giveUp) {
     const int action = static_cast<int>(rng() % 100);
-    if (action < 70) {
+    if (action < 62) {
       save();
+    } else if (action < 70) {
+      saveAgain();
     } else if (action < 85) {
       lifecycle.focusLost();               // the suspension save
       if (rng() % 2) save();               // a save while suspended writes nothing

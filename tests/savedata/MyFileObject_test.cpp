@@ -1,6 +1,7 @@
 // The file store on real files: what a first start writes, which copy a start takes and which it
-// rewrites, where each save goes around a suspension, what is refused, the one-time imports, and
-// the guards against losing a save (a lost marker, a failing copy, a write cut short).
+// rewrites, where each save goes around a suspension, which saves write nothing new, what is
+// refused, the one-time imports, and the guards against losing a save (a lost marker, a failing
+// copy, a write cut short).
 #include "savedata/MyFileObject.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,160 @@ TEST_F(SuspensionTest, ClosingWhileAwayWritesWhatASaveInTheBackgroundCouldNot) {
 
   auto next = folder.start();
   EXPECT_DOUBLE_EQ(next->data->get("bgmVol").toNumber(), 0.25);
+}
+
+// --- saves with nothing new ---
+
+// Counts the durable replaces of the store's two copies while it lives.
+struct CopyWrites {
+  CopyWrites() {
+    rt::setReplaceHook([this](const rt::File& file) {
+      if (file.name() == "kumipa2_prim") ++prim;
+      if (file.name() == "kumipa2_seco.amf") ++seco;
+    });
+  }
+  ~CopyWrites() { rt::setReplaceHook(nullptr); }
+  CopyWrites(const CopyWrites&) = delete;
+  CopyWrites& operator=(const CopyWrites&) = delete;
+  int prim = 0;
+  int seco = 0;
+};
+
+TEST(MyFileObject, ASaveWithNothingNewWritesNothingAndTheNextChangeIsWritten) {
+  StoreFolder f;
+  auto store = f.start();
+  CopyWrites writes;
+  store->data->set("clear_world", 3);
+  ASSERT_TRUE(store->flush());
+  ASSERT_EQ(writes.prim, 1);
+  const auto primBytes = StoreFolder::bytes(f.prim());
+  const int generation = store->generation();
+
+  EXPECT_TRUE(store->flush()) << "the copy holds the save already";
+  store->data->set("clear_world", 3);  // set again to the value it has
+  EXPECT_TRUE(store->flush());
+  EXPECT_EQ(writes.prim, 1);
+  EXPECT_EQ(StoreFolder::bytes(f.prim()), primBytes);
+  EXPECT_EQ(store->generation(), generation) << "no write, no new generation";
+
+  store->data->set("clear_world", 4);
+  EXPECT_TRUE(store->flush());
+  EXPECT_EQ(writes.prim, 2);
+  EXPECT_EQ(store->generation(), generation + 1);
+  EXPECT_EQ(writes.seco, 0) << "a save while running writes the primary copy only";
+  auto next = f.start();
+  EXPECT_EQ(next->data->get("clear_world").toInt(), 4);
+  EXPECT_EQ(next->generation(), generation + 1);
+}
+
+TEST(MyFileObject, ASuspensionThatSavesAgainWritesTheSecondaryCopyAgainOnlyForSomethingNew) {
+  struct Case {
+    const char* intent;
+    void (*change)(rt::Object& data);  // what the second save of the suspension brings
+    int secoWrites;
+  };
+  const Case cases[] = {
+      {"nothing new (a queue stored as it was)", [](rt::Object&) {}, 1},
+      {"a new value", [](rt::Object& d) { d.set("analytics", "a,b"); }, 2},
+      // The secondary copy's own map takes nested maps over as they are: a change inside one
+      // shows only against what was written, not against that map.
+      {"a value changed inside a nested map", [](rt::Object& d) { d.get("settings").object()->set("bgmVol", 0.25); }, 2},
+      {"an element of a nested array", [](rt::Object& d) { d.get("chudan_data").get(1).array()->set(3, 7); }, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intent);
+    StoreFolder folder;
+    rt::Harness harness;
+    auto app = std::make_shared<StoreApp>(harness);
+    MyFileObject& store = app->store();
+    store.data->set("settings", Value(Object::make({{"bgmVol", 0.5}})));
+    auto chudan = rt::Array::make();
+    chudan->set(1, Value(rt::Array::make({0, 0, 0, 0})));
+    store.data->set("chudan_data", Value(chudan));
+    ASSERT_TRUE(store.flush());
+
+    rt::Stage& stage = harness.stage();
+    bool first = false, second = false;
+    // The lifecycle's save of the time at priority 0, then a later listener saving again.
+    stage.addEventListener(rt::events::DEACTIVATE, [&](rt::Event&) {
+      store.data->set("lastAppData", 1700000000);
+      first = store.flush();
+    });
+    stage.addEventListener(rt::events::DEACTIVATE, [&](rt::Event&) {
+      c.change(*store.data);
+      second = store.flush();
+    }, -1);
+    CopyWrites writes;
+    rt::AppLifecycle lifecycle(stage);
+    lifecycle.close();  // deactivate, then exiting
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(writes.seco, c.secoWrites);
+    EXPECT_EQ(writes.prim, 0);
+    EXPECT_EQ(StoreFolder::generation(folder.seco()), store.generation());
+
+    Object expected;
+    for (const auto& [key, value] : store.data->entries()) expected.set(key, value);
+    app.reset();
+    auto next = folder.start();
+    EXPECT_EQ(next->data->get("lastAppData").toInt(), 1700000000);
+    for (const auto& [key, value] : expected.entries()) {
+      EXPECT_TRUE(deepEquals(next->data->get(key), value)) << key;
+    }
+  }
+}
+
+TEST(MyFileObject, ASaveWithNothingNewStillWritesACopyAStartWouldNotTakeItFrom) {
+  struct Case {
+    const char* intent;
+    // Leaves the store running, its map equal to what the primary copy got last in this run or
+    // at the start, in a state where a start would not load that map from the primary copy.
+    void (*prepare)(StoreFolder&, rt::Stage&, MyFileObject&);
+  };
+  const Case cases[] = {
+      {"the copy was only read at the start, not written by this run",
+       [](StoreFolder&, rt::Stage&, MyFileObject&) {}},
+      {"the copy was deleted since it was written",
+       [](StoreFolder&, rt::Stage&, MyFileObject& store) {
+         store.data->set("soundNg", 1);
+         store.flush();
+         store.test_PrimaryDelete();
+       }},
+      {"a suspension wrote something else into the newer secondary copy, since undone",
+       [](StoreFolder&, rt::Stage& stage, MyFileObject& store) {
+         store.data->set("soundNg", 1);
+         store.flush();
+         stage.addEventListener(rt::events::DEACTIVATE, [&store](rt::Event&) {
+           store.data->set("soundNg", 0);
+           store.flush();
+         });
+         stage.dispatchEvent(rt::Event(std::string(rt::events::DEACTIVATE)));
+         stage.dispatchEvent(rt::Event(std::string(rt::events::ACTIVATE)));
+         store.data->set("soundNg", 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intent);
+    StoreFolder folder;
+    folder.writeCopies(copyAt(20, "prim"), copyAt(15, "seco"));
+    rt::Harness harness;
+    auto app = std::make_shared<StoreApp>(harness);
+    MyFileObject& store = app->store();
+    c.prepare(folder, harness.stage(), store);
+    const Value soundNg = store.data->get("soundNg");
+
+    CopyWrites writes;
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(writes.prim, 1);
+    EXPECT_EQ(StoreFolder::generation(folder.prim()), store.generation());
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(writes.prim, 1) << "once written, the next save with nothing new writes nothing";
+
+    app.reset();
+    auto next = folder.start();
+    EXPECT_EQ(next->data->get("from").text(), "prim");
+    EXPECT_TRUE(next->data->get("soundNg").strictEquals(soundNg));
+  }
 }
 
 // --- one-time imports ---
@@ -578,6 +733,7 @@ TEST(MyFileObject, EveryFailedWriteOfACopyLeavesOneLineNamingItAndNeverTheData) 
   // Now pinned to the secondary copy, which fails too: one line for each copy, and the key-value
   // storage's own layer adds none of its own.
   fs::create_directories(f.path() / "shared-objects" / "kumipa2_seco.amf.tmp" / "held");
+  store->data->set("clear_world", 1);  // something new, or the copy that has the save is enough
   EXPECT_FALSE(store->flush());
   EXPECT_EQ(log.count(kLine), 3u);
   EXPECT_EQ(log.count("write @ secondary copy: not written: "), 1u);
@@ -585,6 +741,7 @@ TEST(MyFileObject, EveryFailedWriteOfACopyLeavesOneLineNamingItAndNeverTheData) 
   EXPECT_FALSE(harness.traced("[runtime] <ERROR> shared object"));
 
   rt::SharedObject::setForcePending(true);
+  store->data->set("clear_world", 2);
   EXPECT_FALSE(store->flush());
   EXPECT_EQ(log.count("write @ secondary copy: the storage holds the write pending"), 1u);
   rt::SharedObject::setForcePending(false);
