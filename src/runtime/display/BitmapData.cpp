@@ -75,7 +75,7 @@ BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fi
     width_ = height_ = 0;
   }
   if (!transparent_) fillColor |= 0xFF000000u;
-  pixels_.assign(static_cast<std::size_t>(width_) * height_, premultiply(fillColor));
+  pixels_ = PixelBuffer(static_cast<std::size_t>(width_) * height_, premultiply(fillColor));
 }
 
 BitmapData::~BitmapData() { attachment_.reset(); }
@@ -151,7 +151,7 @@ void BitmapData::copyPixels(const BitmapData& source, const PixelRect& sourceRec
 
 std::unique_ptr<BitmapData> BitmapData::clone() const {
   auto copy = std::make_unique<BitmapData>(width_, height_, transparent_, 0);
-  copy->pixels_ = pixels_;
+  std::copy(pixels_.data(), pixels_.data() + pixels_.size(), copy->pixels_.data());
   return copy;
 }
 
@@ -173,7 +173,7 @@ std::unique_ptr<BitmapData> BitmapData::greyCopy() const {
 void BitmapData::dispose() {
   if (disposed_) return;
   attachment_.reset();
-  std::vector<std::uint32_t>().swap(pixels_);
+  pixels_ = PixelBuffer();
   width_ = height_ = 0;
   disposed_ = true;
   markChanged();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/display/PixelBuffer.h"
+
 namespace rt {
 
 // A rectangle of whole pixels; width or height 0 or below is empty.
@@ -106,7 +108,7 @@ class BitmapData {
   bool transparent_;
   bool disposed_ = false;
   std::uint64_t version_;
-  std::vector<std::uint32_t> pixels_;
+  PixelBuffer pixels_;
   std::shared_ptr<const VectorSource> vectorSource_;
   mutable std::unique_ptr<Attachment> attachment_;
 };

@@ -1,6 +1,12 @@
 // Pictures: straight-alpha pixel access over premultiplied storage, fills, clipped copies, grey
-// copies and the change counter that the renderer relies on.
+// copies, the change counter that the renderer relies on, and large pictures' own pages.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
 
 #include "runtime/core/Trace.h"
 #include "runtime/display/BitmapData.h"
@@ -144,6 +150,45 @@ TEST(BitmapData, DisposeEmptiesThePicture) {
   EXPECT_GT(b.version(), v);
   b.fillRect({0, 0, 3, 3}, 0xFF000000);  // harmless
   b.dispose();                           // twice is harmless
+}
+
+// A large picture's pixels are pages of its own: they read as any picture's, and they leave the
+// process the moment the picture is disposed or goes, instead of staying behind as a hole in the
+// heap that the next scene may never fill.
+TEST(BitmapData, LargePicturesHandTheirPagesBackWhenTheyGo) {
+  struct Case {
+    int width, height;
+    std::uint32_t fill;
+    bool pagesOfItsOwn;
+    const char* why;
+  };
+  const Case cases[] = {
+      {16, 16, 0xFF2EA8D8, false, "a small picture lives on the heap"},
+      {64, 64, 0, true, "from 16 KB on, transparent: its fresh pages read as clear"},
+      {640, 1120, 0x80FFC93C, true, "a screenful, half transparent"},
+  };
+  const auto gone = [](const void* at, std::size_t bytes) {
+    const long page = sysconf(_SC_PAGESIZE);
+    const auto first = reinterpret_cast<std::uintptr_t>(at) / page * page;
+    std::vector<unsigned char> resident(bytes / page + 2);
+    // mincore answers ENOMEM for addresses the process no longer has.
+    return mincore(reinterpret_cast<void*>(first), bytes, resident.data()) != 0 && errno == ENOMEM;
+  };
+  for (const Case& c : cases) {
+    const std::uint32_t expected = BitmapData(1, 1, true, c.fill).getPixel32(0, 0);
+    const std::size_t bytes = static_cast<std::size_t>(c.width) * c.height * 4;
+    BitmapData b(c.width, c.height, true, c.fill);
+    EXPECT_EQ(b.getPixel32(0, 0), expected) << c.why;
+    EXPECT_EQ(b.getPixel32(c.width - 1, c.height - 1), expected) << c.why;
+    auto copy = b.clone();
+    EXPECT_EQ(copy->getPixel32(c.width - 1, c.height - 1), expected) << c.why;
+    const void* at = b.pixels();
+    b.dispose();
+    EXPECT_EQ(gone(at, bytes), c.pagesOfItsOwn) << c.why << ": disposed";
+    const void* copyAt = copy->pixels();
+    copy.reset();
+    EXPECT_EQ(gone(copyAt, bytes), c.pagesOfItsOwn) << c.why << ": destroyed";
+  }
 }
 
 TEST(BitmapData, RefusesAbsurdSizes) {
