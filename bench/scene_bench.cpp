@@ -9,7 +9,7 @@
 // BM_VisitEveryScene: a run that opens all 31 stages and then the gallery, two seconds each;
 // its peak memory (the process's peak resident size: run it alone, --benchmark_filter=Visit)
 // beside the resident size once the title shows, the picture cache's budget and the most the
-// cache kept.
+// cache kept (the renderer's pictures of drawings and texts counted in).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>

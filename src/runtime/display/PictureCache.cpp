@@ -59,9 +59,20 @@ const BitmapData* PictureCache::derived(std::uint64_t fromVersion, double scale,
   return it->second.picture.get();
 }
 
+void PictureCache::countRasters(std::size_t bytes) {
+  bytes_ -= std::min(bytes_, rasters_);
+  rasters_ = bytes;
+  add(bytes);
+}
+
+void PictureCache::rasterMade(std::size_t bytes) {
+  rasters_ += bytes;
+  add(bytes);
+}
+
 void PictureCache::endFrame() {
   // Recounted from the pictures as they are now (a kept picture may have been disposed).
-  std::size_t total = 0;
+  std::size_t total = rasters_;
   for (auto& [key, e] : library_) {
     if (e.picture.use_count() > 1) e.lastUse = ++tick_;
     total += bytesOf(*e.picture);
@@ -128,6 +139,7 @@ void PictureCache::clear() {
   library_.clear();
   derived_.clear();
   bytes_ = 0;
+  rasters_ = 0;
   peak_ = 0;
 }
 

@@ -35,7 +35,8 @@ class PictureCache {
   // Takes effect at once: what lies above the new budget and may go, goes.
   void setBudget(std::size_t bytes);
 
-  // Bytes of the pixels kept, and the most they came to since the start (or the last clear).
+  // Bytes of the pixels kept (the renderer's counted in), and the most they came to since the
+  // start (or the last clear).
   std::size_t bytes() const { return bytes_; }
   std::size_t peakBytes() const { return peak_; }
   std::size_t size() const { return library_.size() + derived_.size(); }
@@ -47,17 +48,29 @@ class PictureCache {
   std::shared_ptr<BitmapData> keep(std::shared_ptr<BitmapData> picture);
   // Marks a kept library picture as just used (a picture not kept is left alone).
   void touch(const BitmapData* picture);
+  // Whether the picture is one the art library hands out: one object shared by every caller, so
+  // nobody's to dispose of; it goes from here once nothing shows it.
+  bool keeps(const BitmapData* picture) const { return library_.count(picture) > 0; }
 
   // A picture made from another (picture version, scale): the one kept, or `make`'s, kept from
   // now. The answer lives at least until the next frame ends; null when make answers null.
   using Make = std::function<std::shared_ptr<BitmapData>()>;
   const BitmapData* derived(std::uint64_t fromVersion, double scale, const Make& make);
 
+  // The renderer's own pictures of the drawings and texts it shows, `bytes` in all as of now. They
+  // are not let go here (they go with their objects, or once not drawn for a while), but they
+  // count against the budget: the more of them, the fewer library pictures are kept.
+  void countRasters(std::size_t bytes);
+  // One more such picture, of `bytes`, made in the frame being drawn: counted from now (room is
+  // made at the frame's end, not in the middle of drawing it).
+  void rasterMade(std::size_t bytes);
+
   // The end of a drawn frame: pictures held right now count as used, idle enlarged copies go,
   // and the cache is brought within its budget.
   void endFrame();
 
-  // Lets go of every picture (those held elsewhere live on with their holders).
+  // Lets go of every picture (those held elsewhere live on with their holders); the renderer's
+  // count comes again with its next frame.
   void clear();
 
  private:
@@ -84,6 +97,7 @@ class PictureCache {
 
   std::size_t budget_ = kDefaultBudget;
   std::size_t bytes_ = 0;
+  std::size_t rasters_ = 0;  // of bytes_, the renderer's
   std::size_t peak_ = 0;
   std::uint64_t frame_ = 1;  // the frame being drawn
   std::uint64_t tick_ = 0;

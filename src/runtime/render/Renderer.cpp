@@ -244,13 +244,25 @@ Entry* Renderer::Impl::entryFor(const DisplayObject& obj) {
 }
 
 void Renderer::Impl::prune() {
-  if (frame - lastPrune < 60) return;
-  lastPrune = frame;
-  bottom.releaseIdle();
-  for (auto it = cache.begin(); it != cache.end();) {
-    if (it->second.owner.expired() || frame - it->second.lastFrame > kCacheIdleFrames) it = cache.erase(it);
-    else ++it;
+  // The kept bottom of the frame goes once a second's frames went without it.
+  if (frame - lastPrune >= 60) {
+    lastPrune = frame;
+    bottom.releaseIdle();
   }
+  // Every frame: the pictures of objects that went (a scene left) go at once, not a second later
+  // beside the next scene's. What stays counts in the picture budget.
+  std::size_t bytes = 0;
+  for (auto it = cache.begin(); it != cache.end();) {
+    if (it->second.owner.expired() || frame - it->second.lastFrame > kCacheIdleFrames) {
+      it = cache.erase(it);
+      continue;
+    }
+    for (const auto* pic : {it->second.raster.get(), it->second.colored.get()}) {
+      if (pic != nullptr) bytes += static_cast<std::size_t>(pic->width()) * static_cast<std::size_t>(pic->height()) * 4;
+    }
+    ++it;
+  }
+  PictureCache::get().countRasters(bytes);
 }
 
 // Whether to make the paint: always, but in a frame that keeps its bottom where the restored
@@ -471,6 +483,8 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
       painting(w, FrameBottom::Paint{});  // to be drawn afresh: not the kept paint
       return;
     }
+    e->raster.reset();  // the old picture goes first: the two never stand side by side
+    PictureCache::get().rasterMade(static_cast<std::size_t>(pw * ph) * 4);
     auto pic = std::make_shared<BitmapData>(static_cast<int>(pw), static_cast<int>(ph), true, 0);
     if (cairo_surface_t* s = PictureSurface::target(*pic)) {
       cairo_t* cr = cairo_create(s);
@@ -517,6 +531,8 @@ void Renderer::Impl::picture(Walk& w, Entry* e, const BitmapData& shownPic, cons
     } else if (e != nullptr) {
       if (!e->colored || e->coloredFrom != &pic || e->coloredFromVersion != pic.version() ||
           !(e->coloredBy == color)) {
+        e->colored.reset();
+        PictureCache::get().rasterMade(static_cast<std::size_t>(pic.width()) * static_cast<std::size_t>(pic.height()) * 4);
         auto out = std::make_shared<BitmapData>(pic.width(), pic.height(), true, 0);
         color.apply(pic, *out);
         e->colored = std::move(out);
@@ -596,6 +612,8 @@ void Renderer::renderStage(const Stage& stage, BitmapData& frame, double scale) 
   cairo_surface_t* s = PictureSurface::target(frame);
   if (s == nullptr) return;
   ++impl_->frame;
+  // Before drawing, so that what a scene left is gone before the next one's pictures are made.
+  impl_->prune();
   cairo_t* cr = cairo_create(s);
   const std::uint32_t bg = stage.color();
   impl_->lastRenderScale = scale;
@@ -645,7 +663,6 @@ void Renderer::renderStage(const Stage& stage, BitmapData& frame, double scale) 
   }
   cairo_destroy(cr);
   PictureSurface::finishDrawing(frame);
-  impl_->prune();
   PictureCache::get().endFrame();
 }
 

@@ -1,6 +1,7 @@
 // Pictures in and out of files: PNG encoding keeps the pixels, broken files fail cleanly, the
 // art library's SVG and PNG pictures decode at the size the library asks for, and an SVG picture
-// shown enlarged is drawn from its document at that scale; the picture cache's budget.
+// shown enlarged is drawn from its document at that scale; the picture cache's budget, which the
+// renderer's own pictures count in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "runtime/display/ArtLibrary.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/PictureCache.h"
+#include "runtime/display/Shape.h"
 #include "runtime/display/Stage.h"
 #include "runtime/render/PictureDecoder.h"
 #include "runtime/render/PngCodec.h"
@@ -188,21 +190,37 @@ TEST(PictureDecoder, SvgPicturesAreDrawnAtTheFramesScale) {
   stage.removeChildren();
 }
 
+// The art library with one SVG picture, "disc" (40 x 20), on an emptied picture cache; the budget
+// is put back and the library emptied afterwards.
+struct DiscLibrary {
+  static constexpr std::size_t kDisc = 40 * 20 * 4;
+  TempDir dir;
+  ArtLibrary& lib = ArtLibrary::get();
+  PictureCache& cache = PictureCache::get();
+  const std::size_t budget = cache.budget();
+
+  DiscLibrary() {
+    dir.file("disc.svg",
+             R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
+             R"(<circle cx="20" cy="10" r="9" fill="#FF7A6B"/></svg>)");
+    Renderer::get();
+    lib.clear();
+    EXPECT_TRUE(lib.loadText(R"({"symbols": {"disc": {"type": "picture", "file": "disc.svg"}}})", dir.path.string()));
+  }
+  ~DiscLibrary() {
+    cache.setBudget(budget);
+    lib.clear();
+  }
+};
+
 // Within the picture cache's budget: a library picture let go is decoded again to the same
 // pixels, and the copies drawn for a frame above design size count in the budget, stay while
 // they are on the screen and go once they are not.
 TEST(PictureCache, PicturesLetGoComeBackTheSameAndEnlargedCopiesCount) {
-  TempDir dir;
-  dir.file("disc.svg",
-           R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
-           R"(<circle cx="20" cy="10" r="9" fill="#FF7A6B"/></svg>)");
-  Renderer::get();
-  ArtLibrary& lib = ArtLibrary::get();
-  lib.clear();
-  ASSERT_TRUE(lib.loadText(R"({"symbols": {"disc": {"type": "picture", "file": "disc.svg"}}})", dir.path.string()));
-  PictureCache& cache = PictureCache::get();
-  const std::size_t budget = cache.budget();
-  constexpr std::size_t kOwn = 40 * 20 * 4, kEnlarged = 80 * 40 * 4;
+  DiscLibrary disc;
+  ArtLibrary& lib = disc.lib;
+  PictureCache& cache = disc.cache;
+  constexpr std::size_t kOwn = DiscLibrary::kDisc, kEnlarged = 80 * 40 * 4;
 
   auto pic = lib.picture("disc");
   ASSERT_TRUE(pic);
@@ -236,6 +254,38 @@ TEST(PictureCache, PicturesLetGoComeBackTheSameAndEnlargedCopiesCount) {
     for (int x = 0; x < first->width(); ++x) differ += again->getPixel32(x, y) != first->getPixel32(x, y);
   EXPECT_EQ(differ, 0) << "decoded again to the same pixels";
   EXPECT_NE(again->vectorSource(), nullptr) << "and still drawn sharp above design size";
-  cache.setBudget(budget);
-  lib.clear();
+}
+
+// The renderer's pictures of the drawings it shows count in the same budget: beside a drawing's
+// picture, a library picture that nothing shows goes sooner; the drawing's picture goes with the
+// first frame after the drawing itself went (a scene left), not a second later.
+TEST(PictureCache, TheRenderersDrawingsCountInTheBudget) {
+  DiscLibrary disc;
+  ArtLibrary& lib = disc.lib;
+  PictureCache& cache = disc.cache;
+  constexpr std::size_t kDisc = DiscLibrary::kDisc;
+
+  Stage& stage = Stage::get();
+  stage.removeChildren();
+  auto drawing = std::make_shared<Shape>();
+  drawing->graphics().beginFill(0x2EA8D8);
+  drawing->graphics().drawRect(0, 0, 200, 100);
+  drawing->graphics().endFill();
+  stage.addChild(drawing);
+  BitmapData frame(Renderer::frameWidth(stage), Renderer::frameHeight(stage), false, 0);
+  Renderer::get().renderStage(stage, frame);
+  const std::size_t drawn = cache.bytes();
+  EXPECT_GE(drawn, std::size_t{200} * 100 * 4) << "the drawing's picture is counted";
+
+  const BitmapData* first = lib.picture("disc").get();  // decoded, then shown by nothing
+  EXPECT_EQ(cache.bytes(), drawn + kDisc);
+  cache.setBudget(drawn + kDisc - 1);
+  EXPECT_EQ(cache.bytes(), drawn) << "with the drawing there is no room left for the disc";
+  EXPECT_NE(lib.picture("disc").get(), first) << "it went, and is decoded again";
+
+  cache.setBudget(disc.budget);
+  stage.removeChildren();
+  drawing.reset();
+  Renderer::get().renderStage(stage, frame);
+  EXPECT_EQ(cache.bytes(), kDisc) << "the drawing's picture went with the drawing";
 }
