@@ -20,6 +20,7 @@
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/MovieClip.h"
+#include "runtime/display/PictureCache.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/TextField.h"
 #include "runtime/render/Renderer.h"
@@ -541,7 +542,11 @@ void SceneController::deepEmpty(rt::DisplayObject& obj) {
         box->removeChild(child.get());
       }
     } else if (auto* bmp = dynamic_cast<rt::Bitmap*>(&obj)) {
-      if (disposeFlg && bmp->bitmapData()) bmp->bitmapData()->dispose();
+      // The art library's pictures are shared with every caller (and the next scene): they are
+      // let go, not disposed.
+      if (const auto& pic = bmp->bitmapData(); disposeFlg && pic && !rt::PictureCache::get().keeps(pic.get())) {
+        pic->dispose();
+      }
       bmp->setBitmapData(nullptr);
     }
     if (auto* p = obj.parent()) p->removeChild(&obj);

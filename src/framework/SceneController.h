@@ -107,7 +107,8 @@ class SceneController : public rt::MovieClip {
 
   // --- public fields ---
   std::shared_ptr<Loading> loading;
-  // After a scene's _delete, also empty its display tree; with disposeFlg release its pictures.
+  // After a scene's _delete, also empty its display tree; with disposeFlg release the pictures
+  // code made for it (the art library's, shared with every caller, are only let go).
   bool autoDelFlg = false;
   bool disposeFlg = false;
   // Logs each step of a change under "SceneController".

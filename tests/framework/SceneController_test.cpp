@@ -8,10 +8,13 @@
 #include "framework/Loading.h"
 #include "framework/MainShori.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/display/ArtLibrary.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/DisplayObject.h"
+#include "runtime/display/MovieClip.h"
 #include "runtime/display/Sprite.h"
+#include "runtime/render/PictureDecoder.h"
 #include "SpineFixture.h"
 
 namespace {
@@ -295,6 +298,43 @@ TEST(SceneController, DeepEmptyingReleasesTheDeletedScenesTree) {
   EXPECT_EQ(bitmap->bitmapData(), nullptr);
   EXPECT_TRUE(picture->disposed());
   EXPECT_EQ(scene->parent(), nullptr);
+}
+
+// The art library hands one picture object to every caller: emptying a deleted scene with
+// disposeFlg releases the pictures code made, but leaves the library's whole, for whoever else shows
+// them and for the next scene that asks (the cache lets them go once nothing shows them).
+TEST(SceneController, DeepEmptyingLeavesTheArtLibrarysPicturesWhole) {
+  ControllerRig rig;
+  rt::ArtLibrary& lib = rt::ArtLibrary::get();
+  ASSERT_TRUE(lib.loadText(R"({"symbols": {"emptied_pic": {"type": "picture", "file": "emptied_pic.svg", "width": 6, "height": 4}}})", "."));
+  struct FlatDecoder {
+    FlatDecoder() {
+      rt::ArtLibrary::get().setPictureDecoder([](const rt::PictureSource& src) {
+        return std::make_shared<rt::BitmapData>(src.width, src.height, true, 0xFF2EA8D8);
+      });
+    }
+    ~FlatDecoder() { rt::PictureDecoder::install(); }
+  } decoder;
+  rig.controller->autoDelFlg = true;
+  rig.controller->set_scene_change_dispose(true);
+  rig.startOn(A);
+  auto scene = std::dynamic_pointer_cast<rt::MovieClip>(
+      dynamic_cast<rt::DisplayObject*>(rig.controller->getStartScene())->self());
+  const auto shared = lib.picture("emptied_pic");
+  scene->addChild(std::make_shared<rt::Bitmap>(shared));
+  auto own = std::make_shared<rt::BitmapData>(4, 4);
+  scene->addChild(std::make_shared<rt::Bitmap>(own));
+  auto elsewhere = std::make_shared<rt::Bitmap>(shared);  // the same picture shown outside the scene
+  rig.controller->toScene(B);
+  rig.frameOf("ProbeA._delete");
+  EXPECT_TRUE(own->disposed()) << "a picture code made is released";
+  EXPECT_FALSE(shared->disposed());
+  EXPECT_EQ(elsewhere->bitmapData()->width(), 6) << "still shown where it was";
+  const auto again = lib.picture("emptied_pic");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->width(), 6);
+  EXPECT_EQ(again->height(), 4);
+  EXPECT_EQ(again->getPixel32(5, 3), 0xFF2EA8D8u) << "the next scene gets the picture, not an empty one";
 }
 
 TEST(SceneController, BlackBarsSitJustOutsideTheDesignAreaAboveTheCover) {
