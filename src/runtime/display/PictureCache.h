@@ -4,6 +4,8 @@
 // bitmap shows them, no game code keeps them) go first, least recently used first: a library
 // picture is decoded again, to the same pixels, the next time it is asked for, an enlarged copy
 // drawn again the next time it is shown. An enlarged copy not shown for 240 frames goes anyway.
+// The renderer's pictures of drawings and texts are counted against the same budget (they are the
+// renderer's to let go), so the art kept beside them shrinks as they grow.
 //
 // What is never released here: a picture someone else holds, a library picture that code drew
 // into (its pixels are no longer the file's, so decoding again would lose them), and every picture
