@@ -2,7 +2,8 @@
 // places, 20 text fields and 20 vector shapes, against cairo painting the same 200 pictures
 // straight (the yardstick). Variants show what leaves the fast path: text that changes every
 // frame (no cached picture), pictures scaled, rotated, or coloured. Last, the finished object's
-// turning glow (600 x 600) as the game shows it, beside its picture turned and one full-screen blit.
+// turning glow (600 x 600) as the game shows it, beside its picture turned and one full-screen blit;
+// and a window above design size whose frames are interleaved with 1x snapshots of the scene.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -197,6 +198,19 @@ void BM_FrameDimmedBitmaps(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameDimmedBitmaps)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A fresh stage with the game's art library loaded, and its root; null (the benchmark skipped)
+// without the library.
+std::shared_ptr<Sprite> artStage(benchmark::State& state) {
+  Runtime::reset(true);
+  Stage::reset();
+  static const bool art = GameArt::loadAll() > 0;
+  if (!art) {
+    state.SkipWithError("no art library");
+    return nullptr;
+  }
+  return Stage::get().createRoot<Sprite>();
+}
+
 // The finished object's glow turning behind it, as the completion clip turns it (40 degrees over
 // 48 frames), in a 640 x 1120 frame: the library's vector glow painted from its paths, and the same
 // glow as a 600 x 600 picture turned through the bilinear filter (how it was shown before), each
@@ -207,15 +221,9 @@ void BM_TurningGlowVsBlit(benchmark::State& state) {
   const bool fromPaths = state.range(0) == 1;
   static Renderer straightFills({true, false});
   Renderer& renderer = state.range(1) != 0 ? Renderer::get() : straightFills;
-  Runtime::reset(true);
-  Stage::reset();
-  static const bool art = GameArt::loadAll() > 0;
-  if (!art) {
-    state.SkipWithError("no art library");
-    return;
-  }
+  auto root = artStage(state);
+  if (!root) return;
   Stage& stage = Stage::get();
-  auto root = stage.createRoot<Sprite>();
   auto turner = std::make_shared<Sprite>();
   turner->setX(320);
   turner->setY(342);
@@ -249,5 +257,45 @@ BENCHMARK(BM_TurningGlowVsBlit)
     ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// A window above design size (render scale 1.157, a 2560 x 1440 screen) showing the stage select,
+// whose drawings are drawn at that exact scale, with a snapshot of the scene at 1x (as the wipe
+// takes) every eighth frame. The frames are timed beside the blit, the snapshots apart; how many
+// pictures of drawings the renderer made per snapshot, the snapshot's own and the frames' after
+// it, is a counter.
+void BM_FramesAroundSnapshots(benchmark::State& state) {
+  auto root = artStage(state);
+  if (!root) return;
+  Stage& stage = Stage::get();
+  std::shared_ptr<DisplayObject> select = ArtLibrary::get().tryCreate("SelectScene");
+  if (!select) {
+    state.SkipWithError("no SelectScene");
+    return;
+  }
+  root->addChild(select);
+  constexpr double kScale = 1.157;
+  Renderer& renderer = Renderer::get();
+  BitmapData frame(Renderer::frameWidth(stage, kScale), Renderer::frameHeight(stage, kScale), false, 0);
+  BitmapData snapshot(640, 1120, false, 0);
+  for (int i = 0; i < 2; ++i) renderer.renderStage(stage, frame, kScale);  // steady from here on
+  bench::FrameTimes frames, snapshots;
+  std::size_t made = 0, taken = 0;
+  int n = 0;
+  for (auto _ : state) {
+    if (n++ % 8 == 0) {
+      const std::size_t before = renderer.rastersMade();
+      snapshots.time([&] { renderer.draw(snapshot, *root); });
+      for (int i = 0; i < 2; ++i) frames.time([&] { renderer.renderStage(stage, frame, kScale); });
+      made += renderer.rastersMade() - before;
+      ++taken;
+      continue;
+    }
+    frames.time([&] { renderer.renderStage(stage, frame, kScale); });
+  }
+  frames.report(state, frame.width() * frame.height());
+  snapshots.report(state, 0, "snapshot_");
+  state.counters["rasters_per_snapshot"] = taken > 0 ? static_cast<double>(made) / static_cast<double>(taken) : 0;
+}
+BENCHMARK(BM_FramesAroundSnapshots)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -114,13 +114,17 @@ const DisplayObject* rectangleDrawer(const DisplayObject& mask, Matrix& world) {
 struct Entry {
   std::weak_ptr<DisplayObject> owner;
   std::uint64_t lastFrame = 0;
-  // The upright, even scale it was shown at on its last draw (0: none such).
-  double lastScale = 0;
+  // The upright, even scale it was shown at on its last stage frame, and on its last draw into a
+  // picture (0: none such). Kept apart, so that a capture between two frames (the wipe's snapshot
+  // at 1x) does not make the window's steady scale look as if it moved.
+  double lastFrameScale = 0;
+  double lastDrawScale = 0;
   // The vector drawing or text as a picture: what it was made from, and where its pixel (0, 0)
-  // lies in local units times the raster scale.
+  // lies in local units times the raster scale; whether stage frames show it.
   std::shared_ptr<BitmapData> raster;
   std::uint64_t rasterVersion = 0;
   double rasterScale = 0;
+  bool rasterForFrame = false;
   double originX = 0, originY = 0;
   // The picture coloured through a colour map.
   std::shared_ptr<BitmapData> colored;
@@ -133,13 +137,14 @@ struct Entry {
 // upright, even scale the object was shown at on its last draw too (a steady scale: the window's,
 // a pop-up's that stands still) is taken exactly, so the picture is made once and then copied
 // rather than resampled every frame. Scales that move from frame to frame keep the steps.
-// A look that is not drawn (`remember` false) leaves the last scale as it stands.
-double steadyRasterScale(Entry* e, const Matrix& m, bool remember = true) {
+// `lastScale` is the entry's memory for the kind of draw (stage frames, or draws into pictures);
+// a look that is not drawn (`remember` false) leaves it as it stands.
+double steadyRasterScale(double* lastScale, const Matrix& m, bool remember = true) {
   const double step = rasterScaleFor(m);
   const bool even = !turns(m) && m.a > 0 && std::fabs(m.a - m.d) < 1e-9;
-  if (e == nullptr) return step;
-  const double last = e->lastScale;
-  if (remember) e->lastScale = even ? m.a : 0;
+  if (lastScale == nullptr) return step;
+  const double last = *lastScale;
+  if (remember) *lastScale = even ? m.a : 0;
   if (step == 1 || step <= 0 || !even) return step;
   return last == m.a ? m.a : step;
 }
@@ -150,6 +155,7 @@ struct Walk {
   const BitmapData* target;
   Rectangle view;  // device pixels that can be drawn: the target within the draw's clip
   double renderScale = 1;  // device pixels per stage unit of a stage's frame; 1 for other draws
+  bool stageFrame = false;  // a stage's frame, not a draw into a picture
   bool forceSmooth = false;
   bool maskMode = false;  // drawing a mask: coverage only, colours ignored
   bool roughClip = false;  // the clip runs across pixels somewhere
@@ -196,6 +202,7 @@ struct Renderer::Impl {
   std::uint64_t frame = 0;
   std::uint64_t lastPrune = 0;
   double lastRenderScale = 1;  // of the last stage frame
+  std::size_t rastersMade = 0;
 
   Entry* entryFor(const DisplayObject& obj);
   void prune();
@@ -411,7 +418,8 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
   // (cairo's bilinear path over every covered pixel) and softens its edges. Texts keep their raster.
   const bool fromPaths = g != nullptr && turns(world);
   Entry* e = fromPaths ? nullptr : entryFor(obj);
-  const double rs = steadyRasterScale(e, world, !w.checking);
+  const double rs = steadyRasterScale(e == nullptr ? nullptr : w.stageFrame ? &e->lastFrameScale : &e->lastDrawScale,
+                                      world, !w.checking);
 
   // Where the picture's pixels lie: whole pixels around the bounds, with a pixel to spare for
   // anti-aliasing.
@@ -478,13 +486,8 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
     return;
   }
 
-  if (!e->raster || e->rasterVersion != version || e->rasterScale != rs) {
-    if (w.checking) {
-      painting(w, FrameBottom::Paint{});  // to be drawn afresh: not the kept paint
-      return;
-    }
-    e->raster.reset();  // the old picture goes first: the two never stand side by side
-    PictureCache::get().rasterMade(static_cast<std::size_t>(pw * ph) * 4);
+  auto rasterise = [&] {
+    ++rastersMade;
     auto pic = std::make_shared<BitmapData>(static_cast<int>(pw), static_cast<int>(ph), true, 0);
     if (cairo_surface_t* s = PictureSurface::target(*pic)) {
       cairo_t* cr = cairo_create(s);
@@ -495,14 +498,37 @@ void Renderer::Impl::vector(Walk& w, const DisplayObject& obj, const Graphics* g
       cairo_destroy(cr);
       PictureSurface::finishDrawing(*pic);
     }
-    e->raster = std::move(pic);
+    return pic;
+  };
+  // Picture pixels to local units, then on through the object's transform.
+  auto placed = [&](double originX, double originY) {
+    return Matrix{1 / rs, 0, 0, 1 / rs, originX / rs, originY / rs}.concat(world);
+  };
+  const bool current = e->raster && e->rasterVersion == version;
+  if (current && e->rasterScale != rs && e->rasterForFrame && !w.stageFrame) {
+    // A draw into a picture at another scale than the frames show the drawing at (the wipe's
+    // snapshot at 1x of a window above design size): a picture for this paint only, the same
+    // pixels as a kept one, so that the next frame still finds its own. It goes once laid down.
+    const auto once = rasterise();
+    picture(w, nullptr, *once, placed(ox, oy), color, true, true);
+    return;
+  }
+  if (!current || e->rasterScale != rs) {
+    if (w.checking) {
+      painting(w, FrameBottom::Paint{});  // to be drawn afresh: not the kept paint
+      return;
+    }
+    e->raster.reset();  // the old picture goes first: the two never stand side by side
+    PictureCache::get().rasterMade(static_cast<std::size_t>(pw * ph) * 4);
+    e->raster = rasterise();
     e->rasterVersion = version;
     e->rasterScale = rs;
+    e->rasterForFrame = false;
     e->originX = ox;
     e->originY = oy;
   }
-  // Picture pixels to local units, then on through the object's transform.
-  const Matrix shown = Matrix{1 / rs, 0, 0, 1 / rs, e->originX / rs, e->originY / rs}.concat(world);
+  if (w.stageFrame) e->rasterForFrame = true;
+  const Matrix shown = placed(e->originX, e->originY);
   if (painting(w, FrameBottom::Paint::picture(*e->raster, shown, color, true, true))) {
     picture(w, e, *e->raster, shown, color, true, true);
   }
@@ -619,7 +645,7 @@ void Renderer::renderStage(const Stage& stage, BitmapData& frame, double scale) 
   impl_->lastRenderScale = scale;
   const Rectangle vis = stage.visibleArea();
   const Matrix base{scale, 0, 0, scale, -vis.x * scale, -vis.y * scale};
-  Walk w{cr, base, &frame, viewOf(frame, nullptr), scale};
+  Walk w{cr, base, &frame, viewOf(frame, nullptr), scale, true};
   const ColorMatrix identity;
   auto walk = [&](Walk& walker) {
     for (const auto& child : stage.children()) {
@@ -675,7 +701,7 @@ void Renderer::draw(BitmapData& target, const DisplayObject& source, const Matri
     cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
     cairo_clip(cr);
   }
-  Walk w{cr, source.concatenatedMatrix().inverted().concat(matrix), &target, viewOf(target, clip), 1, smoothing};
+  Walk w{cr, source.concatenatedMatrix().inverted().concat(matrix), &target, viewOf(target, clip), 1, false, smoothing};
   w.roughClip = clip != nullptr && !wholePixels(*clip);
   ColorMatrix color = colorTransform ? ColorMatrix::fromTransform(*colorTransform) : ColorMatrix();
   impl_->node(w, source, matrix, color, true);
@@ -692,7 +718,7 @@ void Renderer::draw(BitmapData& target, const BitmapData& source, const Matrix& 
     cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
     cairo_clip(cr);
   }
-  Walk w{cr, Matrix{}, &target, viewOf(target, clip), 1, smoothing};
+  Walk w{cr, Matrix{}, &target, viewOf(target, clip), 1, false, smoothing};
   ColorMatrix color = colorTransform ? ColorMatrix::fromTransform(*colorTransform) : ColorMatrix();
   // No cache entry: a picture drawn into a picture is a one-off.
   impl_->picture(w, nullptr, source, matrix, color, smoothing, false);
@@ -707,5 +733,7 @@ void Renderer::prepare(const BitmapData& picture) {
 std::size_t Renderer::cachedObjects() const { return impl_->cache.size(); }
 
 std::size_t Renderer::restoredPaints() const { return impl_->bottom.restored(); }
+
+std::size_t Renderer::rastersMade() const { return impl_->rastersMade; }
 
 }  // namespace rt

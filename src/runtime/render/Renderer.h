@@ -83,6 +83,9 @@ class Renderer {
   std::size_t cachedObjects() const;
   // How many paints of the last stage frame the kept bottom held (for tests and the benchmark).
   std::size_t restoredPaints() const;
+  // How many pictures of drawings and texts it has made since it was made (for tests and the
+  // benchmark: each is a rasterisation).
+  std::size_t rastersMade() const;
 
  private:
   struct Impl;

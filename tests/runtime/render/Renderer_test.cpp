@@ -78,6 +78,14 @@ std::unique_ptr<BitmapData> drawn(const DisplayObject& root, int w, int h, std::
 
 int channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
+// How many pixels of two pictures of one size differ at all.
+int differing(const BitmapData& a, const BitmapData& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.getPixel32(x, y) != b.getPixel32(x, y);
+  return n;
+}
+
 }  // namespace
 
 TEST(RendererPictures, ColourTransforms) {
@@ -650,6 +658,51 @@ TEST(RendererRules, SteadyScalesAreDrawnExactly) {
   }
 }
 
+// A window above design size draws its drawings and texts at its exact scale; a draw of the same
+// objects into a picture between two frames (the wipe's snapshot at 1x) neither makes the next
+// frames draw them again nor changes a pixel of the frames or of the snapshot.
+TEST(RendererRules, ASnapshotBetweenFramesLeavesTheFramesPicturesAlone) {
+  Renderer::get();  // installs the text measurer
+  Stage& stage = Stage::get();
+  stage.removeChildren();
+  stage.setScreenSize(640, 1120);
+  auto scene = std::make_shared<Sprite>();
+  scene->addChild(circle(60, 50, 40, kCoral));
+  auto word = std::make_shared<TextField>();
+  word->setText("1行目");
+  word->setX(20);
+  word->setY(100);
+  scene->addChild(word);
+  stage.addChild(scene);
+  constexpr double kScale = 1.157;  // a 2560 x 1440 screen
+  const int width = Renderer::frameWidth(stage, kScale), height = Renderer::frameHeight(stage, kScale);
+
+  Renderer renderer;
+  auto frame = [&] {
+    auto out = std::make_unique<BitmapData>(width, height, false, 0);
+    renderer.renderStage(stage, *out, kScale);
+    return out;
+  };
+  auto snapshot = [&](Renderer& by) {
+    auto out = std::make_unique<BitmapData>(200, 200, false, 0xFF000000u | kWhite);
+    by.draw(*out, *scene, Matrix::translation(10, 10));
+    return out;
+  };
+  frame();
+  const auto steady = frame();  // from here on both are drawn at the exact scale
+  const std::size_t before = renderer.rastersMade();
+  const auto shot = snapshot(renderer);
+  EXPECT_EQ(renderer.rastersMade(), before + 2) << "the snapshot draws both at 1x";
+  const std::size_t afterShot = renderer.rastersMade();
+  std::unique_ptr<BitmapData> next[] = {frame(), frame()};
+  EXPECT_EQ(renderer.rastersMade(), afterShot) << "the frames after it find their pictures";
+  for (const auto& f : next) EXPECT_EQ(differing(*f, *steady), 0) << "a frame after the snapshot";
+
+  Renderer fresh;
+  EXPECT_EQ(differing(*shot, *snapshot(fresh)), 0) << "the snapshot is the one a renderer with no history draws";
+  stage.removeChildren();
+}
+
 // A stage frame that starts from the kept bottom (the pixels that the paints it began with, alike
 // with the frames before, made) is byte for byte the frame painted in full, whatever changes under
 // it. Each step changes one thing below the top (or nothing); then a few frames are drawn by a
@@ -724,10 +777,7 @@ TEST(RendererRules, AKeptBottomGivesTheFramePaintedInFull) {
       top->setY(x * 1.7);
       kept.renderStage(stage, a, step.scale);
       plain.renderStage(stage, b, step.scale);
-      int differing = 0;
-      for (int y = 0; y < h; ++y)
-        for (int px = 0; px < w; ++px) differing += a.getPixel32(px, y) != b.getPixel32(px, y);
-      EXPECT_EQ(differing, 0) << step.why << ", frame " << frame;
+      EXPECT_EQ(differing(a, b), 0) << step.why << ", frame " << frame;
       EXPECT_EQ(plain.restoredPaints(), 0u);
     }
     EXPECT_GT(kept.restoredPaints(), 0u) << step.why << ": the kept bottom serves once two frames began alike";
