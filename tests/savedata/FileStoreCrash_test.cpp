@@ -8,12 +8,10 @@
 // KP_CRASH_ROUNDS sets the number of kills (`make soak` runs 1000).
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <random>
@@ -24,6 +22,7 @@
 #include "runtime/testing/Harness.h"
 #include "runtime/launch/AppLifecycle.h"
 #include "runtime/platform/ReplaceFile.h"
+#include "support/KilledChild.h"
 
 namespace {
 
@@ -58,45 +57,37 @@ bool matches(const rt::Object& data, const rt::ObjectPtr& m) {
   return true;
 }
 
-// What a child tells the parent, one record per write (atomic on a pipe).
-struct Record {
-  char kind;      // 'S' load starts, 'L' loaded, 'B' flush begins, 'A' answered true, 'F' false
-  std::int32_t step;
-  std::int32_t ok;  // 'L': the loaded map was acceptable
-};
+using kptest::SaveRecord;
+using kptest::sendRecord;
 
-void send(int fd, char kind, int step, int ok = 1) {
-  const Record r{kind, step, ok};
-  [[maybe_unused]] auto n = ::write(fd, &r, sizeof r);
-}
-
-[[noreturn]] void child(int fd, int lastAcked, unsigned seed) {
+// Runs until it is killed (or, after 20 s, gives up and returns).
+void child(int fd, int lastAcked, unsigned seed) {
   rt::Harness harness;
   rt::AppLifecycle lifecycle(harness.stage());
-  send(fd, 'S', -1);
+  sendRecord(fd, 'S', -1);
   auto app = std::make_shared<StoreApp>(harness);
   MyFileObject& store = app->store();
 
   const rt::Value loaded = store.data->get("step");
   const int step = loaded.isUndefined() ? -1 : loaded.toInt();
   const bool ok = step >= lastAcked && (step < 0 || matches(*store.data, mapFor(step))) && store.dialog() == nullptr;
-  send(fd, 'L', step, ok);
+  sendRecord(fd, 'L', step, ok);
 
   std::mt19937 rng(seed);
   int next = std::max(step, lastAcked) + 1;
   bool saved = false;
   auto save = [&] {
     applyMap(*store.data, mapFor(next));
-    send(fd, 'B', next);
-    send(fd, store.flush() ? 'A' : 'F', next);
+    sendRecord(fd, 'B', next);
+    sendRecord(fd, store.flush() ? 'A' : 'F', next);
     ++next;
     saved = true;
   };
   // A save with nothing new since the last one (which may write nothing at all).
   auto saveAgain = [&] {
     if (!saved) return;
-    send(fd, 'B', next - 1);
-    send(fd, store.flush() ? 'A' : 'F', next - 1);
+    sendRecord(fd, 'B', next - 1);
+    sendRecord(fd, store.flush() ? 'A' : 'F', next - 1);
   };
   harness.stage().addEventListener(rt::events::DEACTIVATE, [&](rt::Event&) { save(); });
   harness.stage().addEventListener(rt::events::DEACTIVATE, [&](rt::Event&) { saveAgain(); }, -1);
@@ -118,7 +109,6 @@ void send(int fd, char kind, int step, int ok = 1) {
       std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
     }
   }
-  ::_exit(2);
 }
 
 // A start that rewrites files (a carry-over, a repair, a merge) killed right after each of its
@@ -217,28 +207,17 @@ TEST(FileStoreCrash, NoKillLosesASaveThatWasReportedWritten) {
   int acked = 0, refused = 0, inFlightKept = 0, loadsChecked = 0, lost = 0;
   for (int round = 0; round < rounds; ++round) {
     if (round % 4 == 3 && *roughen(folder, rng())) ++roughened;
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(fds[0]);
-      child(fds[1], lastAcked, seed + static_cast<unsigned>(round) * 7919u);
-    }
-    ::close(fds[1]);
     // From the first instant (the load takes a few ms) to well into a run of saves (a save with
     // its syncs takes some ms); one round in four dies within the load's time.
     const auto delay = rng() % 4 == 0 ? rng() % 8000 : rng() % 155000;
-    std::this_thread::sleep_for(std::chrono::microseconds(delay));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child ended by itself, status " << status;
+    const kptest::KilledChild killed = kptest::killAfter(std::chrono::microseconds(delay), [&](int fd) {
+      child(fd, lastAcked, seed + static_cast<unsigned>(round) * 7919u);
+    });
+    ASSERT_TRUE(killed.bySigkill) << "round " << round << ": " << killed.ending;
 
-    Record r{};
     char lastKind = 0;
     bool sawStart = false, sawLoad = false;
-    while (::read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r)) {
+    for (const SaveRecord& r : killed.records<SaveRecord>()) {
       lastKind = r.kind;
       switch (r.kind) {
         case 'S':
@@ -262,7 +241,6 @@ TEST(FileStoreCrash, NoKillLosesASaveThatWasReportedWritten) {
           break;
       }
     }
-    ::close(fds[0]);
     if (!sawStart) ++killedBeforeLoad;
     else if (!sawLoad) ++killedInLoad;
     else if (lastKind == 'B') ++killedInFlush;

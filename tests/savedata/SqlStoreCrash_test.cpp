@@ -4,19 +4,15 @@
 // loads what the last one left and checks it against the map of the last flush that answered
 // true, or of a later one that was under way when the kill came.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <random>
-#include <thread>
 
 #include "SqlStoreFixture.h"
 #include "runtime/core/Runtime.h"
+#include "support/KilledChild.h"
 
 namespace {
 
@@ -57,24 +53,17 @@ bool matches(const rt::Object& data, const rt::ObjectPtr& m) {
   return true;
 }
 
-struct Record {
-  char kind;  // 'L' loaded, 'B' flush begins, 'A' answered true, 'F' answered false
-  std::int32_t step;
-  std::int32_t ok;
-};
+using kptest::SaveRecord;
+using kptest::sendRecord;
 
-void send(int fd, char kind, int step, int ok = 1) {
-  const Record r{kind, step, ok};
-  [[maybe_unused]] auto n = ::write(fd, &r, sizeof r);
-}
-
-[[noreturn]] void child(int fd, int lastAcked, unsigned seed) {
+// Runs until it is killed (or, after 20 s, gives up and returns).
+void child(int fd, int lastAcked, unsigned seed) {
   MySqlLite::test_NewRun();
   auto store = MySqlLite::getLocal("kumipa2");
   const rt::Value loaded = store->data->get("step");
   const int step = loaded.isUndefined() ? -1 : loaded.toInt();
   const bool ok = store->oneSQL->openErrFlg == 0 && step >= lastAcked && (step < 0 || matches(*store->data, mapFor(step)));
-  send(fd, 'L', step, ok);
+  sendRecord(fd, 'L', step, ok);
 
   std::mt19937 rng(seed);
   int next = std::max(step, lastAcked) + 1;
@@ -82,12 +71,11 @@ void send(int fd, char kind, int step, int ok = 1) {
   while (std::chrono::steady_clock::now() < giveUp) {
     const rt::ObjectPtr m = mapFor(next);
     for (const auto& [k, v] : m->entries()) store->data->set(k, v);
-    send(fd, 'B', next);
-    send(fd, store->flush() ? 'A' : 'F', next);
+    sendRecord(fd, 'B', next);
+    sendRecord(fd, store->flush() ? 'A' : 'F', next);
     ++next;
     if (rng() % 5 == 0) store->backupEXE();
   }
-  ::_exit(2);
 }
 
 TEST(SqlStoreCrash, NoKillLosesASaveThatWasReportedWritten) {
@@ -99,24 +87,14 @@ TEST(SqlStoreCrash, NoKillLosesASaveThatWasReportedWritten) {
 
   int lastAcked = -1, acked = 0, lost = 0, killedInFlush = 0;
   for (int round = 0; round < kRounds; ++round) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(fds[0]);
-      child(fds[1], lastAcked, seed + static_cast<unsigned>(round) * 7919u);
-    }
-    ::close(fds[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(5000 + rng() % 300000));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child ended by itself, status " << status;
+    const auto delay = std::chrono::microseconds(5000 + rng() % 300000);
+    const kptest::KilledChild killed = kptest::killAfter(delay, [&](int fd) {
+      child(fd, lastAcked, seed + static_cast<unsigned>(round) * 7919u);
+    });
+    ASSERT_TRUE(killed.bySigkill) << "round " << round << ": " << killed.ending;
 
-    Record r{};
     char lastKind = 0;
-    while (::read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r)) {
+    for (const SaveRecord& r : killed.records<SaveRecord>()) {
       lastKind = r.kind;
       if (r.kind == 'L') {
         if (!r.ok) ++lost;
@@ -126,7 +104,6 @@ TEST(SqlStoreCrash, NoKillLosesASaveThatWasReportedWritten) {
         lastAcked = std::max(lastAcked, r.step);
       }
     }
-    ::close(fds[0]);
     if (lastKind == 'B') ++killedInFlush;
   }
 

@@ -1,18 +1,16 @@
 #include "runtime/platform/SharedObject.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <random>
 #include <stdexcept>
-#include <thread>
 
 #include "PlatformFixture.h"
 #include "runtime/core/Trace.h"
 #include "runtime/platform/FileError.h"
+#include "support/KilledChild.h"
 
 namespace rt {
 namespace {
@@ -115,12 +113,8 @@ TEST_F(SharedObjectTest, KilledInTheMiddleOfFlushingNeverLeavesGarbage) {
   int lastSeen = 0;
   int writtenTotal = 0;
   for (int round = 0; round < 200; ++round) {
-    int pipeFd[2];
-    ASSERT_EQ(::pipe(pipeFd), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(pipeFd[0]);
+    const auto delay = std::chrono::microseconds(killAfterUs(random));
+    const kptest::KilledChild killed = kptest::killAfter(delay, [](int fd) {
       auto so = SharedObject::getLocal("crash");
       Value items = so->data()->get("items");
       if (!items.isArray()) items = Value(Array::make());
@@ -129,22 +123,15 @@ TEST_F(SharedObjectTest, KilledInTheMiddleOfFlushingNeverLeavesGarbage) {
       for (int n = so->data()->get("n").toInt() + 1; std::chrono::steady_clock::now() - start < std::chrono::seconds(10); ++n) {
         items.array()->push("item-" + std::to_string(n - 1));
         so->data()->set("n", n);
-        if (so->flush() == FlushStatus::Written && ::write(pipeFd[1], &n, sizeof n) != sizeof n) break;
+        if (so->flush() == FlushStatus::Written && ::write(fd, &n, sizeof n) != sizeof n) break;
       }
-      ::_exit(0);
-    }
-    ::close(pipeFd[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs(random)));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    });
+    ASSERT_TRUE(killed.bySigkill) << "round " << round << ": " << killed.ending;
     int acknowledged = lastSeen;
-    int n = 0;
-    while (::read(pipeFd[0], &n, sizeof n) == sizeof n) {
+    for (const int n : killed.records<int>()) {
       acknowledged = n;
       ++writtenTotal;
     }
-    ::close(pipeFd[0]);
 
     auto so = SharedObject::getLocal("crash");
     const ObjectPtr& data = so->data();
