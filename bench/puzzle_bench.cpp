@@ -171,8 +171,6 @@ BENCHMARK(BM_PuzzleFrame)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
-// The heaviest frame: 4_1 with 45 parts placed and the 46th carried, the strip moving, clear_4_1
-// (its turning glow and sparkles) playing over it.
 // A renderer of its own that paints everything plainly: no kept bottom, every fill straight.
 rt::Renderer& paintingInFull() {
   static rt::Renderer renderer({false, false});
@@ -187,6 +185,8 @@ rt::Renderer& rendererWith(bool keepBottom, bool fillThroughMasks) {
   return keepBottom ? keepsOnly : masksOnly;
 }
 
+// The heaviest frame: 4_1 with 45 parts placed and the 46th carried, the strip moving, clear_4_1
+// (its turning glow and sparkles) playing over it.
 void BM_HeaviestFrame(benchmark::State& state) {
   Puzzle& puzzle = ::puzzle();
   puzzle.open(4, 1, -1);

@@ -536,8 +536,8 @@ bool MyFileObject::writeCopy(Copy which, WriteFailure& failure) {
 }
 
 bool MyFileObject::holdsTheMap(Copy which) const {
-  const OnDisk& mine = which == Copy::Primary ? primOnDisk_ : secoOnDisk_;
-  const OnDisk& other = which == Copy::Primary ? secoOnDisk_ : primOnDisk_;
+  const OnDisk& mine = onDisk(which);
+  const OnDisk& other = onDisk(which == Copy::Primary ? Copy::Secondary : Copy::Primary);
   if (mine.map.empty() || !mine.newest || !other.newest) return false;
   // The newer copy wins at a start, a tie the secondary one.
   const bool taken = *mine.newest > *other.newest || (which == Copy::Secondary && *mine.newest == *other.newest);

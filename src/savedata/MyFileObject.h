@@ -196,6 +196,7 @@ class MyFileObject : public BaseSharedObject, public rt::Tracked {
     std::vector<std::uint8_t> map;
   };
   OnDisk& onDisk(Copy which) { return which == Copy::Primary ? primOnDisk_ : secoOnDisk_; }
+  const OnDisk& onDisk(Copy which) const { return which == Copy::Primary ? primOnDisk_ : secoOnDisk_; }
   // True when `which` holds the map as it stands and a start would take it over the other copy.
   bool holdsTheMap(Copy which) const;
   // After a write of a copy with a map at `generation`: what the disk may now hold.

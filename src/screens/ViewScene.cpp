@@ -13,6 +13,7 @@
 #include "framework/SceneController.h"
 #include "framework/SoundMaster.h"
 #include "framework/Tutility.h"
+#include "puzzle/PuzzleRules.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/display/ArtLibrary.h"
 #include "screens/HirakuHako.h"
@@ -84,7 +85,7 @@ std::vector<std::string> ViewScene::artShownLater() const {
   std::vector<std::string> clips;
   for (int w = 1; w <= kWorlds; ++w) {
     for (int s = 1; s <= kStages; ++s) {
-      if (clear_data[w][s] == 3) clips.push_back("clear_" + std::to_string(w) + "_" + std::to_string(s));
+      if (clear_data[w][s] == 3) clips.push_back("clear_" + PuzzleRules::stageName(w, s));
     }
   }
   return clips;

@@ -23,7 +23,7 @@ FrameBottom::Paint FrameBottom::Paint::picture(const BitmapData& pic, const Matr
 FrameBottom::Paint FrameBottom::Paint::paths(const DisplayObject& obj, const void* drawing, std::uint64_t version,
                                              const Matrix& world, const ColorMatrix& color, double scale) {
   Paint p;
-  p.owner = const_cast<DisplayObject&>(obj).weak_from_this();
+  p.owner = obj.weak_from_this();
   // A drawing's version is its own count: only its owner tells it from a new one at the same place.
   if (p.owner.expired()) return p;
   p.kind = Kind::Paths;

@@ -14,6 +14,7 @@
 #include "runtime/display/Stage.h"
 #include "runtime/display/TextField.h"
 #include "runtime/render/Renderer.h"
+#include "support/FrameDiff.h"
 
 using namespace rt;
 
@@ -78,13 +79,7 @@ std::unique_ptr<BitmapData> drawn(const DisplayObject& root, int w, int h, std::
 
 int channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
-// How many pixels of two pictures of one size differ at all.
-int differing(const BitmapData& a, const BitmapData& b) {
-  int n = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) n += a.getPixel32(x, y) != b.getPixel32(x, y);
-  return n;
-}
+using framediff::differing;
 
 }  // namespace
 
@@ -479,11 +474,10 @@ TEST(RendererRules, TurnedDrawingsArePaintedFromTheirPaths) {
   }
 }
 
-// An upright rectangle mask clips instead of drawing two groups; what it shows is what the same
+// A mask that is one upright rectangle, drawn by itself or held as the one shape of a clip (how
+// the scenes' art keeps its masks), clips instead of drawing two groups; it shows what the same
 // rectangle shows as a general mask (drawn as five corners, so that it takes the group path), at
 // whole and fractional places and scaled.
-// A mask that is one upright rectangle, drawn by itself or held as the one shape of a clip (how
-// the scenes' art keeps its masks), clips; it shows what a general mask shows.
 TEST(RendererRules, RectangleMasksClipAsGeneralMasksDo) {
   Renderer::get();  // installs the text measurer
   struct Case {
@@ -844,9 +838,6 @@ TEST(RendererRules, LargeFillsThroughMasksGiveThePlainPixels) {
     const Rectangle* clip = c.clip.isEmpty() ? nullptr : &c.clip;
     masks.draw(a, *root, Matrix{}, nullptr, clip);
     plain.draw(b, *root, Matrix{}, nullptr, clip);
-    int differing = 0;
-    for (int y = 0; y < 700; ++y)
-      for (int x = 0; x < 640; ++x) differing += a.getPixel32(x, y) != b.getPixel32(x, y);
-    EXPECT_EQ(differing, 0) << c.why;
+    EXPECT_EQ(differing(a, b), 0) << c.why;
   }
 }
