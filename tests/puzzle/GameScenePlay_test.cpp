@@ -12,8 +12,10 @@
 #include "puzzle/GameScene.h"
 #include "runtime/display/TextField.h"
 #include "runtime/render/FrameShot.h"
+#include "runtime/render/Renderer.h"
 #include "runtime/sound/SoundLog.h"
 #include "support/CountingDecoder.h"
+#include "support/FrameDiff.h"
 #include "support/PuzzleDriver.h"
 
 namespace {
@@ -52,6 +54,44 @@ TEST_F(GameScenePlay, NoPictureIsDecodedOnceTheCoverLifts) {
   ASSERT_EQ(drive.scene()->clear_flg, 1);
   game.harness.step(120);  // the finished object's clip, the clear pop-up and its key
   EXPECT_EQ(counting.decodes, underCover);
+}
+
+// The renderer's shortcuts on the real stage, over every frame of a carried part, the last part
+// placed, the finished object's clip with its turning glow and the clear pop-up: a frame whose
+// unchanged bottom is copied from the frames before is, byte for byte, the frame painted in full;
+// large translucent fills laid through a coverage mask round at most one level apart from cairo's
+// own fill (a few pixels of the clip's burst on a few frames).
+TEST_F(GameScenePlay, EveryFrameIsTheFramePaintedInFull) {
+  GameScene& scene = drive.open(1, 1);
+  ASSERT_TRUE(scene.opened());
+  rt::Renderer masksOnly({false, true}), plain({false, false});
+  int frames = 0;
+  std::size_t restored = 0;
+  auto stepAndCompare = [&](const char* when) {
+    game.harness.step();
+    const auto fast = frame();
+    restored += rt::Renderer::get().restoredPaints();
+    rt::BitmapData inFull(fast->width(), fast->height(), false, 0), straight(fast->width(), fast->height(), false, 0);
+    masksOnly.renderStage(game.harness.stage(), inFull, 1);
+    plain.renderStage(game.harness.stage(), straight, 1);
+    EXPECT_EQ(framediff::differing(*fast, inFull), 0) << when << ", frame " << frames;
+    EXPECT_LE(framediff::largestChannelDifference(*fast, straight), 1) << when << ", frame " << frames;
+    ++frames;
+  };
+
+  drive.pickByLongPress(1);
+  const rt::Point from = drive.at;
+  const rt::Point to{scene.placePoint(1).x, scene.placePoint(1).y + scene.liftHeight()};
+  for (int i = 1; i <= 12; ++i) {
+    drive.at = {from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12};
+    game.harness.move(drive.at);
+    stepAndCompare("a part carried");
+  }
+  drive.lift();
+  ASSERT_TRUE(drive.playToEnd());
+  ASSERT_EQ(scene.clear_flg, 1);
+  for (int i = 0; i < 120; ++i) stepAndCompare("the finished object's clip and the clear pop-up");
+  EXPECT_GT(restored, 0u) << "the kept bottom served";
 }
 
 // 1_4, the lifeguard tower: the sand (place 1) refuses once any leg (2 to 5) stands, so a leg
